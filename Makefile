@@ -1,0 +1,6 @@
+# Thin wrapper: each target installs what is missing, configures, builds and runs.
+.PHONY: test demo asan tsan
+test:
+	scripts/run-tests
+demo:
+	scripts/run-demo
