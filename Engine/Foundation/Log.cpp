@@ -1,6 +1,10 @@
 // The log: sinks written in order under one recursive lock, and the report front-ends.
 #include "Engine/Foundation/Log.h"
 
+extern "C" {
+#include <lua.h>
+}
+
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -48,6 +52,19 @@ void RemoveLogSinks() {
 }
 
 void LogScriptWarningText(lua_State*, const std::string& text) { LogWrite(LogLevel::Warn, text); }
+
+void WarnArgumentType(lua_State* state, int index, const char* wantedType) {
+    const int type = lua_type(state, index);
+    std::string text = "<<invalid>>";
+    if (type == LUA_TNUMBER || type == LUA_TSTRING) {
+        // Convert a copy: lua_tostring turns a number on the stack into a string in place.
+        lua_pushvalue(state, index);
+        text = lua_tostring(state, -1);
+        lua_pop(state, 1);
+    }
+    LogScriptWarning(state, "Warning! Argument %i has type %s (value `%s`) (wanted type `%s`)\n", index,
+                     lua_typename(state, type), text.c_str(), wantedType);
+}
 
 void LogScriptErrorText(lua_State*, const std::string& text) {
     LogWrite(LogLevel::Error, text);

@@ -40,6 +40,9 @@ void LogScriptErrorText(lua_State* state, const std::string& text);
 // The Lua state of the script function that is running, null otherwise.
 extern lua_State* CurrentScriptState;
 
+// "Warning! Argument %i has type %s (value `%s`) (wanted type `%s`)" for a script value.
+void WarnArgumentType(lua_State* state, int index, const char* wantedType);
+
 template <typename... Args>
 void LogMessage(const char* format, const Args&... args) {
     LogWrite(LogLevel::Info, FormatPrintf(format, args...));
