@@ -13,9 +13,10 @@ struct UnsignedLess {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
+// Never destroyed: symbols stay valid while static destructors run at exit.
 std::set<const char*, UnsignedLess>& InternPool() {
-    static std::set<const char*, UnsignedLess> pool;
-    return pool;
+    static auto* pool = new std::set<const char*, UnsignedLess>();
+    return *pool;
 }
 
 const char EmptySymbol[] = "";
