@@ -22,6 +22,9 @@ public:
     constexpr Matrix3(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21,
                       float a22)
         : m00(a00), m01(a01), m02(a02), m10(a10), m11(a11), m12(a12), m20(a20), m21(a21), m22(a22) {}
+    using Row = std::array<float, 3>;
+    constexpr Matrix3(const Row& row0, const Row& row1, const Row& row2)
+        : Matrix3(row0[0], row0[1], row0[2], row1[0], row1[1], row1[2], row2[0], row2[1], row2[2]) {}
 
     static const Matrix3& Identity();
     static constexpr Matrix3 Translation(float x, float y) { return {1, 0, 0, 0, 1, 0, x, y, 1}; }

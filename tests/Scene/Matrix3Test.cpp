@@ -39,6 +39,7 @@ TEST(Matrix3, ConstructionAndIdentity) {
     EXPECT_EQ(m.m01, 2);
     EXPECT_EQ(m.m10, 4);
     EXPECT_EQ(m.m22, 9);
+    EXPECT_EQ(Matrix3({1, 2, 3}, {4, 5, 6}, {7, 8, 9}), m);
 }
 
 TEST(Matrix3, ProductsApplyLeftFirst) {
