@@ -84,13 +84,14 @@ bool MakeDirectory(const String& folder) {
 
 bool DeleteDirectory(const String& folder) {
     if (folder.empty()) return false;
+    // A trailing "/" would make the system look through a link, so examine the bare name.
+    String bare = folder;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
     Platform::PathStatus status;
-    if (Platform::QueryPathStatus(folder, status) && status.isSymbolicLink) {
+    if (Platform::QueryPathStatus(bare, status) && status.isSymbolicLink) {
         // What a link points to belongs to someone else: only the link goes.
-        String link = folder;
-        while (link.size() > 1 && link.back() == '/')
-            link.pop_back();
-        return Platform::RemoveFile(link) == 0;
+        return Platform::RemoveFile(bare) == 0;
     }
     std::vector<DirEntry> entries;
     if (!ListDirectory(folder, entries)) return false;
