@@ -1,12 +1,13 @@
 // The property store: digest-named records, PBKDF2-derived keys and AES-enciphered values.
 #include "Engine/Foundation/PropertyStore.h"
 
+#include "Engine/Foundation/FileSystem.h"
 #include "Engine/Foundation/Log.h"
+#include "Platform/System/Directory.h"
 
 #include <tomcrypt.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ZYL {
 
@@ -36,11 +37,6 @@ unsigned char* Bytes(std::string& text) {
     return reinterpret_cast<unsigned char*>(text.data());
 }
 
-std::string JoinPath(const std::string& folder, const char* name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // AES-256 in ECB mode over whole blocks.
 bool Encipher(int cipher, const std::string& key, const std::string& in, std::string& out, bool encrypt) {
     out.assign(in.size(), '\0');
@@ -67,9 +63,9 @@ std::string Pbkdf2(int hash, const std::string& password, const std::string& sal
 
 // The old file goes aside with its journal, so SQLite cannot replay that journal into the new one.
 void SetAside(const std::string& path, const std::string& aside) {
-    std::remove((aside + "-journal").c_str());
-    std::rename(path.c_str(), aside.c_str());
-    std::rename((path + "-journal").c_str(), (aside + "-journal").c_str());
+    Platform::RemoveFile(aside + "-journal");
+    Platform::RenamePath(path, aside);
+    Platform::RenamePath(path + "-journal", aside + "-journal");
 }
 
 } // namespace
@@ -86,7 +82,7 @@ bool PropertyStore::Open(const std::string& folder) {
         builtInKey = cvPropertyStoreKey.GetDefault();
     }
 
-    const std::string path = JoinPath(folder, ".properties");
+    const std::string path = FS::CombinePath(folder, ".properties");
     KeyValueStore::OpenResult result = database.Open(path);
     if (result == KeyValueStore::OpenResult::Unusable) {
         const std::string reason = database.ErrorText();
@@ -113,7 +109,7 @@ bool PropertyStore::MakeVersionRecord(const std::string& path) {
     // Records of another version cannot be read: start empty.
     if (!database.DeleteAll()) {
         database.Close();
-        std::remove(path.c_str());
+        Platform::RemoveFile(path);
         if (database.Open(path) != KeyValueStore::OpenResult::Opened) {
             LogError("Database error.");
             return false;

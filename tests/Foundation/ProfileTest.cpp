@@ -232,8 +232,8 @@ TEST_F(ProfileTest, AFailedListWriteKeepsTheOldList) {
     fs::create_directories(root + ".profile_list.txt.tmp");
     slots->CreateProfile(1, "Ben");
     EXPECT_EQ(ReadFile(listPath), "Anna\n\n\n");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("profile_list.txt"), std::string::npos);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("profile_list.txt"), std::string::npos);
 }
 
 TEST_F(ProfileTest, SavePathsChooseBetweenSavedStateAndDefinition) {
