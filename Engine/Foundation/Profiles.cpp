@@ -128,4 +128,10 @@ std::string ProfileSlots::GetSavePath(uint32_t mode, const SaveTarget& target, c
     return Resolver ? Resolver->ResolvePath(definition) : definition;
 }
 
+ResultCode ProfileSlots::OpenSaveFile(FS::File*& file, uint32_t mode, const SaveTarget& target,
+                                      const char* name) const {
+    file = FS::NewFileHandle();
+    return file->Open(GetSavePath(mode, target, name), mode);
+}
+
 } // namespace ZYL
