@@ -19,6 +19,19 @@ bool NamesAll(const char* name) {
     return !name || !*name;
 }
 
+// sums[i] += value x gain / 32767 (truncated), left gain on even values, right on odd ones.
+// Product is the narrowest type that holds value x gain, which lets the loop vectorise.
+template <typename Product>
+void AddScaled(int64_t* sums, const int16_t* values, uint32_t count, int32_t leftGain, int32_t rightGain) {
+    const Product left = leftGain, right = rightGain;
+    uint32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        sums[i] += Product(values[i]) * left / 32767;
+        sums[i + 1] += Product(values[i + 1]) * right / 32767;
+    }
+    if (i < count) sums[i] += Product(values[i]) * left / 32767;
+}
+
 // The information box front-end is not in the log yet: the text goes to the log.
 void ShowInfo(const char* text) {
     LogMessage("%s", text);
@@ -230,9 +243,10 @@ void SoundEngine::Mix(int16_t* out, uint32_t count) {
     int64_t* sums = mixBuffer.data();
     for (SoundChannel* channel : activeChannels) {
         const int16_t* values = channel->samplePointer;
-        const int64_t gains[2] = {channel->leftGain, channel->rightGain};
-        for (uint32_t i = 0; i < count; ++i)
-            sums[i] += int64_t(values[i]) * gains[i & 1] / 32767;
+        if (channel->leftGain <= 65535 && channel->rightGain <= 65535)
+            AddScaled<int32_t>(sums, values, count, channel->leftGain, channel->rightGain);
+        else
+            AddScaled<int64_t>(sums, values, count, channel->leftGain, channel->rightGain);
     }
 
     int64_t largest = -32768;
