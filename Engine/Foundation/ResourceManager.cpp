@@ -1,14 +1,14 @@
 // The resource manager: registry, load queue, loader thread, cancelling and path resolution.
 #include "Engine/Foundation/ResourceManager.h"
 
-#include "Engine/Foundation/ImageFileData.h"
+#include "Engine/Foundation/File.h"
+#include "Engine/Foundation/FileSystem.h"
 #include "Engine/Foundation/Log.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 namespace ZYL {
@@ -34,8 +34,14 @@ int32_t ParseDecimal(const char* begin, const char* end) {
 
 } // namespace
 
-ResourceManager::ResourceManager() {
-    ProfileNames.reserve(3);
+ResourceManager::ResourceManager() { StartLoaderThread(); }
+
+ResourceManager::ResourceManager(std::string saveFolder) : ProfileSlots(std::move(saveFolder)) {
+    StartLoaderThread();
+}
+
+void ResourceManager::StartLoaderThread() {
+    Resolver = this;
     try {
         loaderThread = std::thread([this] { LoaderThreadMain(); });
         loaderThreadId = loaderThread.get_id();
@@ -68,17 +74,17 @@ String ResourceManager::ResolvePath(const String& name) const {
 
 void ResourceManager::LoadResourceList(std::string_view languageName) {
     const String path = ResolvePath("resources.txt");
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) return;
-    ImageFileData file;
-    if (file.Open(path.c_str()) != 0) {
+    if (!FS::FileExists(path)) return;
+    FS::File file;
+    FileView view;
+    if (file.Open(path, FileModeRead) != 0 || file.Map(view, 0, 0) != 0) {
         LogError("Can't map resources.txt!");
         return;
     }
     languageSuffix = "." + String(languageName);
 
-    const char* cursor = reinterpret_cast<const char*>(file.Data());
-    const char* const end = cursor + file.Size();
+    const char* cursor = reinterpret_cast<const char*>(view.data);
+    const char* const end = cursor + view.size;
     auto find = [end](const char* from, char c) {
         const void* found = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
         return found ? static_cast<const char*>(found) : end;
@@ -106,6 +112,7 @@ void ResourceManager::LoadResourceList(std::string_view languageName) {
         localisation.emplace(String(cursor, semicolon), ParseDecimal(std::min(semicolon + 1, lineFeed), lineFeed));
         cursor = after(lineFeed);
     }
+    file.Unmap(view);
 }
 
 Resource::Resource* ResourceManager::FindResource(const String& resolvedPath) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Profiles.h"
 #include "Engine/Foundation/Resource.h"
 #include "Engine/Foundation/Strings.h"
 
@@ -30,20 +31,19 @@ class Video;
 class Translation;
 struct SoundOptions;
 
-class ResourceManager {
+// The manager also holds the save folder and the profile slots (ProfileSlots), and resolves
+// the save code's definition paths.
+class ResourceManager : public ProfileSlots, public IPathResolver {
 public:
-    // The loader thread starts suspended: requests made before ResumeLoaderThread wait in the queue.
+    // The loader thread starts suspended: requests made before ResumeLoaderThread wait in the
+    // queue. The profile list is read from the configured save folder.
     ResourceManager();
+    // The same with the given save folder (ending with "/").
+    explicit ResourceManager(std::string saveFolder);
     // Stops the loader thread, then unloads and deletes every resource.
     ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
-
-    // Save folder and profile slots, kept here for the save-folder code.
-    bool ReadSaves = true;
-    String SaveFolder;
-    int32_t CurrentProfile = -1;
-    std::vector<String> ProfileNames;
 
     // The prefix of every resolved path, used as given ("data/" until set).
     void SetDataRoot(const String& root);
@@ -53,6 +53,9 @@ public:
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
     // lists the name for the current language, and prefixes the data root.
     String ResolvePath(const String& name) const;
+    std::string ResolvePath(const std::string& name) override {
+        return static_cast<const ResourceManager*>(this)->ResolvePath(name);
+    }
     const String& GetLanguageSuffix() const { return languageSuffix; }
     int32_t GetLanguageBit() const { return languageBit; }
 
@@ -116,6 +119,7 @@ public:
     }
 
 private:
+    void StartLoaderThread();
     void LoaderThreadMain();
     void WaitWhileLoaderHolds(const Resource::Resource* resource);
     void Register(const String& path, std::unique_ptr<Resource::Resource> resource);

@@ -15,7 +15,7 @@ using Fixtures::TempFolder;
 
 TEST(ResourcePaths, WithoutResourcesTxtNamesAreLowerCasedAfterTheRootAsGiven) {
     TempFolder folder;
-    ResourceManager manager;
+    ResourceManager manager(SaveFolderOf(folder));
     EXPECT_EQ(manager.ResolvePath("Images/Sign.PNG"), "data/images/sign.png");
     const String root = (folder.Path() / "GameData").string() + "/";
     manager.SetDataRoot(root);
@@ -41,7 +41,7 @@ TEST_P(ResourceList, ResolvesLanguageVariants) {
     TempFolder folder;
     const String root = folder.Path().string() + "/";
     folder.Write("resources.txt", std::string(c.file));
-    ResourceManager manager;
+    ResourceManager manager(SaveFolderOf(folder));
     manager.SetDataRoot(root);
     manager.LoadResourceList(c.language);
     EXPECT_EQ(manager.ResolvePath(c.resource), root + c.resolved);
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResourceList, ::testing::ValuesIn(ListCases),
 TEST(ResourceList, SetsTheLanguageSuffixAndBit) {
     TempFolder folder;
     folder.Write("resources.txt", std::string("de;4\n\n"));
-    ResourceManager manager;
+    ResourceManager manager(SaveFolderOf(folder));
     manager.SetDataRoot(folder.Path().string() + "/");
     manager.LoadResourceList("de");
     EXPECT_EQ(manager.GetLanguageSuffix(), ".de");
@@ -85,7 +85,7 @@ TEST(ResourceListDeathTest, AnEmptyListCannotBeMapped) {
     folder.Write("resources.txt", std::string());
     EXPECT_EXIT(
         {
-            ResourceManager manager;
+            ResourceManager manager(SaveFolderOf(folder));
             manager.SetDataRoot(folder.Path().string() + "/");
             manager.LoadResourceList("de");
         },
@@ -95,7 +95,8 @@ TEST(ResourceListDeathTest, AnEmptyListCannotBeMapped) {
 class ResourceRegistry : public ::testing::Test {
 protected:
     ProbeLog log;
-    ResourceManager manager;
+    TempFolder saves;
+    ResourceManager manager{SaveFolderOf(saves)};
 };
 
 TEST_F(ResourceRegistry, GetReturnsTheSameObjectWithTheCountRaised) {
@@ -236,7 +237,8 @@ TEST_F(ResourceRegistry, LoadedBytesNeverWrapBelowZero) {
 
 TEST(ResourceManagerLifetime, DestructionUnloadsEveryResourceWhateverItsCount) {
     ProbeLog log;
-    auto manager = std::make_unique<ResourceManager>();
+    TempFolder saves;
+    auto manager = std::make_unique<ResourceManager>(SaveFolderOf(saves));
     auto kept = GetProbe(*manager, log, "kept");
     kept->Request(Resource::LevelSynchronous);
     GetProbe(*manager, log, "dropped");
@@ -261,12 +263,29 @@ TEST(ResourceManagerDeathTest, APathRegisteredAsAnotherKindIsFatal) {
     EXPECT_EXIT(
         {
             ProbeLog log;
-            ResourceManager manager;
+            TempFolder saves;
+            ResourceManager manager{SaveFolderOf(saves)};
             auto probe = manager.GetOrCreate<OtherKind>("x");
             GetProbe(manager, log, "x");
             auto wrong = manager.GetOrCreate<OtherKind>("x");
         },
         ::testing::ExitedWithCode(3), "already exists as another kind");
+}
+
+} // namespace
+} // namespace ZYL
+
+namespace ZYL {
+namespace {
+
+TEST(ResourceManagerProfiles, ReadsTheProfileListAndResolvesDefinitionPaths) {
+    TempFolder saves;
+    saves.Write("profile_list.txt", std::string("Anna\n\nBen\nBen\n"));
+    ResourceManager manager(Testing::SaveFolderOf(saves));
+    EXPECT_EQ(manager.CurrentProfile, 2);
+    manager.SetDataRoot("Root/");
+    const SaveTarget hall{"/Locations/Hall/", false, 0};
+    EXPECT_EQ(manager.GetSavePath(0, hall), "Root/scenes/locations/hall/scene.xml");
 }
 
 } // namespace

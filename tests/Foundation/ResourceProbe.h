@@ -4,6 +4,7 @@
 
 #include "Engine/Foundation/Resource.h"
 #include "Engine/Foundation/ResourceManager.h"
+#include "fixtures/ImageFixtures.h"
 
 #include <atomic>
 #include <chrono>
@@ -126,6 +127,9 @@ public:
 private:
     int payload = 0;
 };
+
+// The save folder a test's manager keeps its profile list in.
+inline std::string SaveFolderOf(const Fixtures::TempFolder& folder) { return folder.Path().string() + "/"; }
 
 inline ResourcePtr<ProbeResource> GetProbe(ResourceManager& manager, ProbeLog& log, const String& name) {
     return manager.GetOrCreate<ProbeResource>(name, [&log](ProbeResource& probe) { probe.log = &log; });

@@ -14,7 +14,8 @@ using namespace Testing;
 class ResourceLoader : public ::testing::Test {
 protected:
     ProbeLog log;
-    std::unique_ptr<ResourceManager> manager = std::make_unique<ResourceManager>();
+    Fixtures::TempFolder saves;
+    std::unique_ptr<ResourceManager> manager = std::make_unique<ResourceManager>(SaveFolderOf(saves));
 
     ResourcePtr<ProbeResource> Probe(const String& name) { return GetProbe(*manager, log, name); }
     // Holds the loader thread inside the load of a blocker until the gate opens.
@@ -170,7 +171,8 @@ TEST(ResourceLoaderDeathTest, AFailureOnTheLoaderThreadIsReportedOnTheMainThread
     EXPECT_EXIT(
         {
             ProbeLog log;
-            ResourceManager manager;
+            Fixtures::TempFolder saves;
+            ResourceManager manager(SaveFolderOf(saves));
             auto broken = GetProbe(manager, log, "broken");
             broken->fail = true;
             broken->Request(Resource::LevelNormal);
