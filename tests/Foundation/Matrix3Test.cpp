@@ -1,5 +1,5 @@
 // Matrix3 products, inverse, the placement of a transformation, and the matrix stack.
-#include "Engine/Scene/Matrix3.h"
+#include "Engine/Foundation/Matrix3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Matrix3 arithmetic, the placement of a transformation, and the global matrix stack.
-#include "Engine/Scene/Matrix3.h"
+#include "Engine/Foundation/Matrix3.h"
 
 #include <vector>
 
