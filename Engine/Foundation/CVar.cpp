@@ -235,13 +235,18 @@ int DefineCVar(lua_State* state) {
 }
 
 void ApplyConfigTable(lua_State* state) {
-    lua_getglobal(state, "Config");
+    // Raw reads: a metamethod that raises would unwind through this frame's strings.
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(state, "Config");
+    lua_rawget(state, -2);
+    lua_remove(state, -2);
     std::vector<std::string> keys;
     GetTableKeys(state, keys);
     for (const std::string& key : keys) {
         CVarBase* variable = FindCVar(key.c_str());
         if (variable && variable->IsConfigSettable()) {
-            lua_getfield(state, -1, key.c_str());
+            lua_pushlstring(state, key.data(), key.size());
+            lua_rawget(state, -2);
             variable->SetFromScript(state, -1);
             lua_pop(state, 1);
         } else {
