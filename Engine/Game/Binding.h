@@ -55,7 +55,7 @@ template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
         return nullptr;
     }
     T* typed = dynamic_cast<T*>(entity);
-    if (!typed) LogScriptWarning(state, "Argument %i is not a %s", index, Class::Name);
+    if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", index, Class::Name);
     return typed;
 }
 
@@ -195,7 +195,8 @@ template <class... A> struct ArgumentCounts<std::tuple<A...>> {
     static constexpr int Required = [] {
         constexpr bool optional[] = {IsOptional<Plain<A>>::value..., false};
         int required = 0;
-        while (required < Total && !optional[required]) ++required;
+        while (required < Total && !optional[required])
+            ++required;
         for (int i = required; i < Total; ++i)
             if (!optional[i]) return -1;
         return required;
@@ -207,7 +208,8 @@ template <class... A> struct ArgumentCounts<std::tuple<A...>> {
 template <auto F, class Self, class... A, size_t... I>
 void CallAndPush(lua_State* s, Self& self, std::tuple<A...>*, std::index_sequence<I...>) {
     // Braced initialisation reads the arguments left to right, so warnings come in position order.
-    std::tuple<decltype(Arg<Plain<A>>::Get(s, 0))...> values{Arg<Plain<A>>::Get(s, static_cast<int>(I) + 2)...};
+    std::tuple<decltype(Arg<Plain<A>>::Get(s, 0))...> values{
+        Arg<Plain<A>>::Get(s, static_cast<int>(I) + 2)...};
     using Result = decltype(std::invoke(F, self, std::get<I>(values)...));
     if constexpr (std::is_void_v<Result>) {
         std::invoke(F, self, std::get<I>(values)...);

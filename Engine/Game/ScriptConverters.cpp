@@ -89,7 +89,8 @@ void ScriptState::LeaveScriptFunction(const char* failedFunction) {
 Typeable* ScriptState::CheckArgs(lua_State* state, int wanted, EntityFinder finder) {
     const int count = lua_gettop(state);
     if (count != wanted) {
-        LogWarning("%s arguments (wanted %i, got %i)!", count < wanted ? "Not enough" : "Too much", wanted, count);
+        LogWarning("%s arguments (wanted %i, got %i)!", count < wanted ? "Not enough" : "Too much", wanted,
+                   count);
         return nullptr;
     }
     bool reported = false;
@@ -101,8 +102,8 @@ Typeable* ScriptState::CheckArgs(lua_State* state, int wanted, EntityFinder find
 Typeable* ScriptState::CheckArgsRange(lua_State* state, int minimum, int maximum, EntityFinder finder) {
     const int count = lua_gettop(state);
     if (count < minimum || count > maximum) {
-        LogWarning("%s arguments (wanted %i-%i, got %i)!", count < minimum ? "Not enough" : "Too much", minimum,
-                   maximum, count);
+        LogWarning("%s arguments (wanted %i-%i, got %i)!", count < minimum ? "Not enough" : "Too much",
+                   minimum, maximum, count);
         return nullptr;
     }
     bool reported = false;
@@ -209,8 +210,8 @@ Color ScriptState::GetColor(lua_State* state, int index) {
         return {0.0f, 0.0f, 0.0f, 1.0f};
     }
     const int table = lua_absindex(state, index);
-    Color color{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2), ElementAsFloat(state, table, 3),
-                1.0f};
+    Color color{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2),
+                ElementAsFloat(state, table, 3), 1.0f};
     lua_rawgeti(state, table, 4);
     if (IsNumeric(state, -1)) color.a = static_cast<float>(lua_tonumber(state, -1));
     lua_pop(state, 1);
@@ -240,7 +241,8 @@ Property ScriptState::GetProperty(lua_State* state, int index) {
     case LUA_TTABLE: {
         const size_t length = lua_rawlen(state, index);
         const int table = lua_absindex(state, index);
-        if (length == 2) return Property(Point{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2)});
+        if (length == 2)
+            return Property(Point{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2)});
         if (length == 4)
             return Property(Color{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2),
                                   ElementAsFloat(state, table, 3), ElementAsFloat(state, table, 4)});
@@ -252,7 +254,7 @@ Property ScriptState::GetProperty(lua_State* state, int index) {
         if (reported) return Property();
         Scriptable* scriptable = dynamic_cast<Scriptable*>(entity);
         if (entity && !scriptable) {
-            LogScriptWarning(state, "Argument %i is not a %s", index, "Scriptable");
+            LogScriptWarning(state, "Argument %i is not of class %s", index, "Scriptable");
             return Property();
         }
         return Property(scriptable);
@@ -376,7 +378,8 @@ void ScriptState::PushProperty(lua_State* state, const Property& property) {
 
 void ScriptState::PushBits(lua_State* state, uint64_t bits) {
     char text[64];
-    for (int i = 0; i < 64; ++i) text[i] = (bits >> i) & 1 ? '1' : '0';
+    for (int i = 0; i < 64; ++i)
+        text[i] = (bits >> i) & 1 ? '1' : '0';
     lua_pushlstring(state, text, sizeof text);
 }
 

@@ -97,8 +97,10 @@ int Trim(lua_State* state) {
     const char* text = luaL_checklstring(state, 1, &length);
     size_t begin = 0;
     size_t end = length;
-    while (begin < end && IsWhiteSpace(text[begin])) ++begin;
-    while (end > begin && IsWhiteSpace(text[end - 1])) --end;
+    while (begin < end && IsWhiteSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsWhiteSpace(text[end - 1]))
+        --end;
     lua_pushlstring(state, text + begin, end - begin);
     return 1;
 }
@@ -107,9 +109,10 @@ int Trim(lua_State* state) {
 int GetTypeableType(lua_State* state) {
     ScriptState::EnterScriptFunction(state);
     if (lua_type(state, 1) != LUA_TLIGHTUSERDATA) {
-        LogScriptError(state,
-                       "Error - requested typeable but %s provided. Should not happen. Talk to Dervan immediately.",
-                       luaL_typename(state, 1));
+        LogScriptError(
+            state,
+            "Error - requested typeable but %s provided. Should not happen. Talk to Dervan immediately.",
+            luaL_typename(state, 1));
         ScriptState::LeaveScriptFunction(nullptr);
         lua_pushnil(state);
         return 1;
@@ -192,7 +195,8 @@ void ScriptState::RunCompiledFile(const String& path) {
         return;
     }
     const int top = lua_gettop(State);
-    if (LoadChunkBytes(State, reinterpret_cast<const char*>(view.data), view.size, "compiled file") != LUA_OK ||
+    if (LoadChunkBytes(State, reinterpret_cast<const char*>(view.data), view.size, "compiled file") !=
+            LUA_OK ||
         lua_pcall(State, 0, LUA_MULTRET, 0) != LUA_OK) {
         const String message = TopMessage(State);
         LogError("Loading script file `%s` failed:\n%s", path.c_str(), message.c_str());

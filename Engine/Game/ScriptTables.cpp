@@ -5,9 +5,12 @@ namespace ZYL {
 
 std::span<const ScriptTable> ScriptTables() {
     static constexpr ScriptTable tables[] = {
-        {"Scriptable", ScriptableScriptFunctions}, {"Object", ObjectScriptFunctions},
-        {"Scene", SceneScriptFunctions},           {"Game", GameScriptFunctions},
-        {"Achievement", AchievementScriptFunctions}, {"TaskList", TaskListScriptFunctions},
+        {"Scriptable", ScriptableScriptFunctions},
+        {"Object", ObjectScriptFunctions},
+        {"Scene", SceneScriptFunctions},
+        {"Game", GameScriptFunctions},
+        {"Achievement", AchievementScriptFunctions},
+        {"TaskList", TaskListScriptFunctions},
         {"SocialManager", SocialManagerScriptFunctions},
     };
     return tables;

@@ -37,15 +37,15 @@ constexpr ScriptFunction Functions[] = {
     Bind<"SetDirty", &Scriptable::SetDirty>(),
     Bind<"CallEvent", &Scriptable::CallEvent>(),
     Bind<"CallEventIfPresent", &Scriptable::CallEventIfPresent>(),
-    Bind<"ExecuteEvent", +[](Scriptable& self, const char* event, Property value) {
-        self.ExecuteEvent(event, value);
-    }>(),
+    Bind<"ExecuteEvent",
+         +[](Scriptable& self, const char* event, Property value) { self.ExecuteEvent(event, value); }>(),
     Bind<"HasEventHandler", &Scriptable::HasEventHandler>(),
-    Bind<"GetEventHandlersNames", +[](Scriptable& self, bool ownOnly) {
-        std::vector<Symbol> names;
-        self.GetEventHandlers(names, ownOnly);
-        return names;
-    }>(),
+    Bind<"GetEventHandlersNames",
+         +[](Scriptable& self, bool ownOnly) {
+             std::vector<Symbol> names;
+             self.GetEventHandlers(names, ownOnly);
+             return names;
+         }>(),
     Bind<"AddEventHandlerCompiled", &Scriptable::AddEventHandlerCompiled>(),
     Bind<"AddEventHandler", &Scriptable::AddEventHandler>(),
     Bind<"SetProperty", &Scriptable::SetProperty>(),
@@ -54,10 +54,11 @@ constexpr ScriptFunction Functions[] = {
     Bind<"SetFalse", &Scriptable::SetFalse>(),
     Bind<"SwapTrueFalse", &Scriptable::SwapTrueFalse>(),
     Bind<"ExecuteQuestionEvent", &Scriptable::ExecuteQuestionEvent>(),
-    Bind<"ExecuteCodeInThread", +[](Scriptable& self, ScriptCode code, Property value) {
-        self.ExecuteCodeInThread(code, value);
-        return true;
-    }>(),
+    Bind<"ExecuteCodeInThread",
+         +[](Scriptable& self, ScriptCode code, Property value) {
+             self.ExecuteCodeInThread(code, value);
+             return true;
+         }>(),
     {"RunEventHandler", RunEventHandler},
 };
 
