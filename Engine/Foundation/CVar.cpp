@@ -80,9 +80,9 @@ int TypeId(const std::string&) {
 }
 
 namespace {
-// Rounds to the nearest integer, ties to even, as the script converters do.
+// Rounds as the script converters do.
 int32_t RoundToInt(lua_Number number) {
-    return static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(number)));
+    return RoundScriptNumber(number);
 }
 } // namespace
 
@@ -222,7 +222,7 @@ int DefineCVar(lua_State* state) {
         variable = new CVar<bool, 1>(name, lua_toboolean(state, 3) != 0);
     } else if (type == "int") {
         variable =
-            new CVar<int, 1>(name, lua_isnumber(state, 3) ? static_cast<int>(lua_tointeger(state, 3)) : 0);
+            new CVar<int, 1>(name, lua_isnumber(state, 3) ? RoundScriptNumber(lua_tonumber(state, 3)) : 0);
     } else if (type == "float") {
         variable = new CVar<float, 1>(
             name, lua_isnumber(state, 3) ? static_cast<float>(lua_tonumber(state, 3)) : 0.0f);

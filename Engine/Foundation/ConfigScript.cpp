@@ -5,6 +5,8 @@
 #include "Engine/Foundation/File.h"
 #include "Engine/Foundation/Log.h"
 
+#include <cmath>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -70,6 +72,13 @@ std::string RawValueText(lua_State* state, int index) {
 }
 
 } // namespace
+
+int32_t RoundScriptNumber(double number) {
+    if (!std::isfinite(number)) return 0;
+    double wrapped = std::fmod(std::nearbyint(number), 4294967296.0);
+    if (wrapped < 0) wrapped += 4294967296.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+}
 
 std::string ScriptValueText(lua_State* state, int index) {
     index = lua_absindex(state, index);

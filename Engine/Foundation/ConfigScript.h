@@ -3,6 +3,7 @@
 // and text as protected calls, table keys, the call-stack and value-stack dump).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ void RunScriptFile(lua_State* state, const std::string& path);
 void RunScriptText(lua_State* state, const std::string& text);
 // Appends every string key of the table on the top of the stack, in lua_next order.
 void GetTableKeys(lua_State* state, std::vector<std::string>& keys);
+// A script number as a 32-bit integer: rounded to the nearest, ties to even, and the low 32 bits
+// kept; 0 for NaN and infinities.
+int32_t RoundScriptNumber(double number);
 // A value as luaL_tolstring gives it (so __tostring applies); a __tostring that raises gives a
 // note with its message instead of an error.
 std::string ScriptValueText(lua_State* state, int index);

@@ -13,7 +13,6 @@ extern "C" {
 #include <lauxlib.h>
 }
 
-#include <cmath>
 
 namespace ZYL {
 
@@ -71,10 +70,7 @@ Typeable* FindEntityByPath(const char* text) {
 }
 
 int32_t ScriptState::RoundToInt32(double number) {
-    if (!std::isfinite(number)) return 0;
-    double wrapped = std::fmod(std::nearbyint(number), 4294967296.0);
-    if (wrapped < 0) wrapped += 4294967296.0;
-    return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+    return RoundScriptNumber(number);
 }
 
 void ScriptState::EnterScriptFunction(lua_State* state) {

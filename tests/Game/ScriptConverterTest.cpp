@@ -14,26 +14,6 @@ extern "C" {
 
 namespace ZYL::Testing {
 
-// An entity class whose arguments must carry the object tag.
-class TestObject : public ScriptEntity {
-public:
-    TestObject() : ScriptEntity(TAG_OBJECT) {}
-};
-
-} // namespace ZYL::Testing
-
-namespace ZYL {
-template <> struct ScriptEntityClass<Testing::TestObject> {
-    static constexpr const char* Name = "Object";
-    static bool TagFits(uint32_t tag) { return tag == TAG_OBJECT; }
-    static void ReportWrongTag(lua_State* state, int index) {
-        LogScriptError(state, "Argument %i is Scriptable, but not type Object", index);
-    }
-};
-} // namespace ZYL
-
-namespace ZYL::Testing {
-
 namespace {
 
 using ::testing::ElementsAre;

@@ -9,6 +9,11 @@ namespace ZYL::Testing {
 
 namespace {
 
+int ObjectArgument(lua_State* state) {
+    ScriptState::PushEntity(state, Binding::GetEntity<TestObject>(state, 2));
+    return 1;
+}
+
 class ScriptFatalTest : public ScriptTest {
 protected:
     // In the child: no test hook, no box on a screen; the report ends the process with code 3.
@@ -21,7 +26,9 @@ protected:
 
 TEST_F(ScriptFatalTest, ReportsEndTheProcess) {
     Register(std::string(StandardGlobalScript) + "function Boom() error('handler broke', 0) end");
+    SetGlobalFunction("ObjectArgument", ObjectArgument);
     ScriptEntity* lamp = Entity("/Room/Lamp");
+    Entity("/Room/");
     const std::string ref = Ref(lamp);
     const struct {
         std::string lua;
@@ -33,6 +40,9 @@ TEST_F(ScriptFatalTest, ReportsEndTheProcess) {
         {"Scriptable.ExecuteCodeInThread(" + ref + ", 'return function(', 1)", "Error compiling code piece:"},
         {"Scriptable.ExecuteCodeInThread(" + ref + ", Boom, 1)",
          "Error executing code in thread:\n\nhandler broke"},
+        {"ObjectArgument(nil, '/Room/')", "Argument 2 is Scriptable, but not type Object"},
+        // Another table as `this`: the type warning, then a report without text.
+        {"Scriptable.GetName({})", "Error: \n\nCheck output window"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
@@ -69,6 +79,14 @@ TEST_F(ScriptFatalTest, MissingTablesAndFilesEndTheProcess) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(3), "Mapping file `scripts.dat` failed!");
+    WriteFile("scripts.dat", "error('in scripts', 0)");
+    EXPECT_EXIT(
+        {
+            ReportForReal();
+            MainScriptState.RunCompiledFile("scripts.dat");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "Loading script file `scripts.dat` failed:\nin scripts");
 }
 
 } // namespace

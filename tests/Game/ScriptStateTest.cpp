@@ -3,6 +3,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Engine/Foundation/CVar.h"
+#include "Engine/Foundation/ConfigScript.h"
 #include "Engine/Game/ScriptChunk.h"
 
 #include <gmock/gmock.h>
@@ -108,6 +109,19 @@ TEST_F(ScriptTest, RegistrationRunsInItsOrder) {
     EXPECT_EQ(ScriptState::GameTable, lua_topointer(L(), -1));
     lua_pop(L(), 1);
     cvDefaultLanguage.Set(savedLanguage);
+}
+
+TEST_F(ScriptTest, ConfigNumbersRoundLikeScriptArguments) {
+    const int savedWidth = cvForcedWindowWidth.Get();
+    WriteFile("data/config.lua", "DefineCVar('cvScriptTestRounding', 'int', 3.5)");
+    RunConfigScript("data/config.lua");
+    const CVarBase* defined = FindCVar("cvScriptTestRounding");
+    ASSERT_NE(defined, nullptr);
+    EXPECT_EQ(defined->ToString(), "4");
+    // The second pass, on the main state, reads the script's Config table.
+    Register(std::string(StandardGlobalScript) + "Config = { cvForcedWindowWidth = 2.5 }");
+    EXPECT_EQ(cvForcedWindowWidth.Get(), 2);
+    cvForcedWindowWidth.Set(savedWidth);
 }
 
 TEST_F(ScriptTest, EnumTablesComeBetweenScriptableAndTheOtherTables) {

@@ -2,6 +2,7 @@
 // state from a "data/global.lua" in a fresh folder, and helpers to run Lua and read results.
 #pragma once
 
+#include "Engine/Game/Binding.h"
 #include "Engine/Game/ScriptServices.h"
 #include "Engine/Game/ScriptState.h"
 #include "Engine/Scene/GameServices.h"
@@ -30,6 +31,12 @@ private:
 class ScriptRecord : public Typeable {
 public:
     uint32_t GetTypeTag() const override { return FourCC("ACHI"); }
+};
+
+// An entity class whose arguments must carry the object tag.
+class TestObject : public ScriptEntity {
+public:
+    TestObject() : ScriptEntity(TAG_OBJECT) {}
 };
 
 // The Game's loaded bytecode block, for handlers that run from stored chunk records.
@@ -83,3 +90,13 @@ private:
 };
 
 } // namespace ZYL::Testing
+
+namespace ZYL {
+template <> struct ScriptEntityClass<Testing::TestObject> {
+    static constexpr const char* Name = "Object";
+    static bool TagFits(uint32_t tag) { return tag == TAG_OBJECT; }
+    static void ReportWrongTag(lua_State* state, int index) {
+        LogScriptError(state, "Argument %i is Scriptable, but not type Object", index);
+    }
+};
+} // namespace ZYL
