@@ -19,9 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <thread>
-#include <unistd.h>
 
 namespace ZYL {
 
@@ -47,7 +45,10 @@ constexpr const char* InfoLevelAudioBackends[] = {
 };
 
 bool IsTrueOption(const char* value) {
-    return value && strcasecmp(value, "true") == 0;
+    if (!value) return false;
+    std::string text = value;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text == "true";
 }
 
 void OnSDLLogOutput(void* userData, int category, SDL_LogPriority priority, const char* message) {
@@ -172,7 +173,7 @@ void InitSDL() {
         std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
         std::fflush(stderr);
         if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
-        _exit(3);
+        ExitProcessAtOnce(3);
     }
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_ERROR);
     SDL_LogSetOutputFunction(OnSDLLogOutput, nullptr);

@@ -22,11 +22,9 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <endian.h>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 FileSink::~FileSink() {
@@ -96,7 +94,7 @@ constexpr auto HandOverTimeout = std::chrono::seconds(10);
     if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
     std::fflush(nullptr);
     // Never abort(): that would raise a second dump through the crash handler.
-    _exit(3);
+    ExitProcessAtOnce(3);
 }
 
 void ReportFatal(const std::string& text, unsigned lastError) {
