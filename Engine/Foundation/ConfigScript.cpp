@@ -16,7 +16,8 @@ namespace ZYL {
 
 namespace {
 
-// Reads a whole file as text through the file layer, which warns when it does not open.
+// The whole file as text without a byte-order mark; empty (after the file layer's warning)
+// when it does not open.
 std::string ReadTextFile(const std::string& path) {
     FS::File file;
     std::string text;
