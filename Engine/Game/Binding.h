@@ -6,6 +6,8 @@
 //     Bind<"GetCType", +[](Scriptable& self) { return TypeTagToString(self.GetTypeTag()); }>(),
 // Parameters of type std::optional<T> are optional trailing arguments (the count test becomes a
 // range); a `const char*` or std::string_view parameter never receives null (nil reads as "").
+// A 64-bit unsigned result (size_t included) goes out as the 64-character bit string, so
+// adapters return counts and indices as int.
 #pragma once
 
 #include "Engine/Foundation/Log.h"

@@ -13,7 +13,6 @@ extern "C" {
 #include <lauxlib.h>
 }
 
-
 namespace ZYL {
 
 namespace {
