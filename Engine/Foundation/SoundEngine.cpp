@@ -136,7 +136,8 @@ SoundSource* SoundEngine::CreateSource(SDL_RWops* stream, const char* soundName,
 void SoundEngine::DestroySource(SoundSource* source) {
     if (!source) return;
     Lock lock(this);
-    std::erase(sources, source);
+    // A source the engine no longer holds (the engine was stopped) is gone already.
+    if (std::erase(sources, source) == 0) return;
     delete source;
 }
 
