@@ -164,6 +164,7 @@ void SoundEngine::StopGroup(const char* name) {
 }
 
 void SoundEngine::SuspendGroup(const char* name) {
+    DeliverReports();
     Lock lock(this);
     for (SoundGroup* group : groups)
         if (NamesAll(name) || group->name == name)
@@ -172,6 +173,7 @@ void SoundEngine::SuspendGroup(const char* name) {
 }
 
 void SoundEngine::ResumeSuspended() {
+    DeliverReports();
     Lock lock(this);
     for (SoundGroup* group : groups)
         for (SoundChannel* channel : group->channels)
@@ -179,6 +181,7 @@ void SoundEngine::ResumeSuspended() {
 }
 
 void SoundEngine::SetGroupVolume(const char* name, float volume) {
+    DeliverReports();
     Lock lock(this);
     if (NamesAll(name)) {
         for (SoundGroup* group : groups)
@@ -189,18 +192,21 @@ void SoundEngine::SetGroupVolume(const char* name, float volume) {
 }
 
 void SoundEngine::FadeChannels(const std::vector<SoundChannel*>& channels, float volume, float seconds) {
+    DeliverReports();
     Lock lock(this);
     for (SoundChannel* channel : channels)
         channel->FadeTo(volume, seconds);
 }
 
 void SoundEngine::PauseChannels(const std::vector<SoundChannel*>& channels, bool paused, float seconds) {
+    DeliverReports();
     Lock lock(this);
     for (SoundChannel* channel : channels)
         channel->SetPaused(paused, seconds);
 }
 
 int SoundEngine::GetAllChannels(std::vector<SoundChannel*>& out) {
+    DeliverReports();
     Lock lock(this);
     const size_t before = out.size();
     for (SoundGroup* group : groups)
@@ -275,10 +281,13 @@ void SoundEngine::ReportFailure(const SoundSystem::DecoderFailure& failure) {
         LogScriptWarning(nullptr, "%s", failure.text.c_str());
         return;
     }
-    if (std::this_thread::get_id() == mainThread)
+    if (std::this_thread::get_id() == mainThread) {
         LogError("%s", failure.text.c_str());
-    else
-        PostReport(failure.text);
+        return;
+    }
+    // The log gets the text at once, in case another report ends the process first.
+    LogScriptWarning(nullptr, "%s", failure.text.c_str());
+    PostReport(failure.text);
 }
 
 void SoundEngine::PostReport(const std::string& text) {
