@@ -32,11 +32,6 @@ void AddScaled(int64_t* sums, const int16_t* values, uint32_t count, int32_t lef
     if (i < count) sums[i] += Product(values[i]) * left / 32767;
 }
 
-// The information box front-end is not in the log yet: the text goes to the log.
-void ShowInfo(const char* text) {
-    LogMessage("%s", text);
-}
-
 } // namespace
 
 SoundEngine::Lock::Lock(const SoundEngine* engine) : device(engine ? engine->device : 0) {
