@@ -28,6 +28,10 @@ void SoundSubsystem::PauseDevice(bool paused) {
     engine->SetDevicePaused(paused);
 }
 
+void SoundSubsystem::DeliverReports() {
+    if (engine) engine->DeliverReports();
+}
+
 std::unique_ptr<IAppSoundEngine> MakeSoundSubsystem() {
     return std::make_unique<SoundSubsystem>();
 }

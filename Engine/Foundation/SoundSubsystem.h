@@ -18,6 +18,7 @@ public:
     void Start() override;
     void Stop() override;
     void PauseDevice(bool paused) override;
+    void DeliverReports() override;
 
     SoundEngine* Engine() const { return engine.get(); }
 
