@@ -140,9 +140,21 @@ size_t FormatTinyNumber(char* buffer, double value) {
 
 } // namespace
 
+namespace {
+
+// An infinity is written as a number that overflows again when read; "inf" would read as 0.
+size_t FormatInfinity(char* buffer, bool negative) {
+    const char* text = negative ? "-9e+308" : "9e+308";
+    std::memcpy(buffer, text, std::strlen(text) + 1);
+    return std::strlen(text);
+}
+
+} // namespace
+
 size_t FormatSavedNumber(char* buffer, double value) {
+    if (std::isinf(value)) return FormatInfinity(buffer, value < 0);
     int length = std::snprintf(buffer, SavedNumberBufferSize, "%g", value);
-    if (!std::isfinite(value)) return static_cast<size_t>(length);
+    if (std::isnan(value)) return static_cast<size_t>(length);
     double back = 0.0;
     ParseSavedNumber(buffer, back);
     if (back == value) return static_cast<size_t>(length);
@@ -156,8 +168,9 @@ size_t FormatSavedNumber(char* buffer, double value) {
 }
 
 size_t FormatSavedFloat(char* buffer, float value) {
+    if (std::isinf(value)) return FormatInfinity(buffer, value < 0);
     int length = std::snprintf(buffer, SavedNumberBufferSize, "%g", static_cast<double>(value));
-    if (!std::isfinite(value)) return static_cast<size_t>(length);
+    if (std::isnan(value)) return static_cast<size_t>(length);
     double back = 0.0;
     for (int precision = 7; precision <= 10; ++precision) {
         ParseSavedNumber(buffer, back);

@@ -17,7 +17,7 @@ const char* ParseSavedNumber(const char* text, double& out);
 std::string FormatDisplayNumber(double value);
 
 // Writes "%g" when that reads back (through ParseSavedNumber) to the same value, otherwise the
-// fewest digits that do. Returns the length written.
+// fewest digits that do; an infinity as a number that overflows again. Returns the length written.
 constexpr size_t SavedNumberBufferSize = 48;
 size_t FormatSavedNumber(char* buffer, double value);
 // The same for a float field, which is read back through a double and narrowed.
