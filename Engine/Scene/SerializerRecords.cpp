@@ -1,6 +1,7 @@
 // The typed records of the save dialect: property, property list, graphic, effect, animation,
 // polygon, event call and handler code.
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Strings.h"
 #include "Engine/Scene/Animation.h"
 #include "Engine/Scene/Effect.h"
 #include "Engine/Scene/GameServices.h"
@@ -194,7 +195,10 @@ void Serializer::ReadAnimationRecord(std::unique_ptr<Animation>& entry) {
     const int kind = type == ANIMATION_VIDEO ? ANIMATION_VIDEO : ANIMATION_FRAME;
     if (entry && entry->GetAnimationType() != kind) {
         LogError("Something terribly wrong happened when deserializing animation!");
-    } else if (!entry) {
+        LeaveElement();
+        return;
+    }
+    if (!entry) {
         entry = MakeAnimationOfKind(kind);
         if (!entry) LogWarning("No animation of kind %i can be made", kind);
     }
@@ -362,7 +366,8 @@ void Serializer::ReadScriptCode(ScriptCode& code) {
         } else if (byteCodeText.empty()) {
             CompileSource(code);
         } else {
-            DecodeSavedBase64(byteCodeText.c_str(), code.ByteCode);
+            const std::vector<uint8_t> bytes = DecodeBase64(byteCodeText);
+            code.ByteCode.assign(bytes.begin(), bytes.end());
         }
         LeaveElement();
     }

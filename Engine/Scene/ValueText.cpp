@@ -1,5 +1,7 @@
-// Number and base64 text of saved values.
+// Number text of saved values and of display text.
 #include "Engine/Scene/ValueText.h"
+
+#include "Engine/Foundation/Strings.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,48 +41,29 @@ long DecimalPosition(const char* begin, const char* end, long exponent) {
 } // namespace
 
 const char* ParseSavedNumber(const char* text, double& out) {
+    // ParseDouble decides what text is a number; only the value is computed anew, rounded correctly.
+    double summed = 0.0;
+    const char* end = ParseDouble(text, summed);
+    out = summed;
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
     const char* mantissa = p;
-    size_t digits = 0;
-    while (IsDigit(*p)) {
-        ++p;
-        ++digits;
-    }
-    if (*p == '.') {
-        const char* afterPoint = p + 1;
-        const char* q = afterPoint;
-        while (IsDigit(*q)) {
-            ++q;
-            ++digits;
-        }
-        if (digits > 0) p = q;
-    }
-    if (digits == 0) {
-        out = 0.0;
-        return mantissa;
-    }
+    if (end <= mantissa) return end;
+    while (p < end && (IsDigit(*p) || *p == '.')) ++p;
     const char* mantissaEnd = p;
     long exponent = 0;
-    if (*p == 'e' || *p == 'E') {
+    if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool exponentNegative = false;
-        if (*p == '-' || *p == '+') {
-            exponentNegative = *p == '-';
-            ++p;
-        }
-        while (IsDigit(*p)) {
+        if (p < end && (*p == '-' || *p == '+')) exponentNegative = *p++ == '-';
+        for (; p < end && IsDigit(*p); ++p)
             if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-            ++p;
-        }
         if (exponent > 308) exponent = 308;
         if (exponentNegative) exponent = -exponent;
     }
+    if (p != end) return end;
 
     // from_chars wants the digits and the clamped exponent without sign or blanks.
     const size_t mantissaLength = static_cast<size_t>(mantissaEnd - mantissa);
@@ -99,11 +82,11 @@ const char* ParseSavedNumber(const char* text, double& out) {
     const auto result = std::from_chars(buffer, buffer + length, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         value = DecimalPosition(mantissa, mantissaEnd, exponent) > 0 ? HUGE_VAL : 0.0;
-    } else if (result.ec != std::errc()) {
-        value = 0.0;
+    } else if (result.ec != std::errc() || result.ptr != buffer + length) {
+        return end;
     }
     out = negative ? -value : value;
-    return p;
+    return end;
 }
 
 std::string FormatDisplayNumber(double value) {
@@ -178,38 +161,6 @@ size_t FormatSavedFloat(char* buffer, float value) {
         length = std::snprintf(buffer, SavedNumberBufferSize, "%.*g", precision, static_cast<double>(value));
     }
     return static_cast<size_t>(length);
-}
-
-void DecodeSavedBase64(const char* text, std::string& out) {
-    out.clear();
-    const size_t length = std::strlen(text);
-    out.reserve(length / 4 * 3 + 2);
-    uint32_t group = 0;
-    int count = 0;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else break;
-        group = (group << 6) | static_cast<uint32_t>(value);
-        if (++count == 4) {
-            out.push_back(static_cast<char>((group >> 16) & 0xFF));
-            out.push_back(static_cast<char>((group >> 8) & 0xFF));
-            out.push_back(static_cast<char>(group & 0xFF));
-            group = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) {
-        out.push_back(static_cast<char>((group >> 4) & 0xFF));
-    } else if (count == 3) {
-        out.push_back(static_cast<char>((group >> 10) & 0xFF));
-        out.push_back(static_cast<char>((group >> 2) & 0xFF));
-    }
 }
 
 } // namespace ZYL

@@ -11,6 +11,7 @@ namespace ZYL::Testing {
 namespace {
 
 std::vector<std::string> capturedWarnings;
+std::vector<std::string> capturedFatals;
 
 class WarningSink : public LogSink {
 public:
@@ -33,8 +34,9 @@ ScriptCode MakeCode(const std::string& label) {
 
 void RecordingScriptHost::CompileCodePiece(std::string_view source, ScriptCode& out) {
     compiled.emplace_back(source);
-    out.ByteCode = "compiled:" + std::string(source);
     out.ByteCodeOffset = nullptr;
+    // Like a chunk that returns no function, empty source yields no code.
+    out.ByteCode = source.empty() ? std::string() : "compiled:" + std::string(source);
 }
 
 std::string RecordingScriptHost::CodeLabel(const ScriptCode& code) const {
@@ -80,7 +82,9 @@ std::string Describe(const Property& property) {
 
 void SceneTest::SetUp() {
     capturedWarnings.clear();
+    capturedFatals.clear();
     AddLogSink(std::make_unique<WarningSink>());
+    SetFatalErrorHook([](const std::string& text) { capturedFatals.push_back(text); });
     SetScriptHost(&host);
     SetGameServices(&services);
     SetSaveFileStore(&files);
@@ -96,6 +100,7 @@ void SceneTest::TearDown() {
     SetSaveFileStore(nullptr);
     for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object}) SetScriptableMaker(shape, nullptr);
     RemoveLogSinks();
+    SetFatalErrorHook({});
 }
 
 TestEntity* SceneTest::Entity(const std::string& path) {
@@ -105,6 +110,8 @@ TestEntity* SceneTest::Entity(const std::string& path) {
 const std::vector<std::string>& SceneTest::Warnings() const { return capturedWarnings; }
 
 void SceneTest::ClearWarnings() { capturedWarnings.clear(); }
+
+const std::vector<std::string>& SceneTest::Fatals() const { return capturedFatals; }
 
 bool SceneTest::Warned(const std::string& text) const {
     return std::any_of(capturedWarnings.begin(), capturedWarnings.end(),

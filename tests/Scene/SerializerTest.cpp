@@ -543,24 +543,19 @@ TEST_F(DrawableRecords, GraphicSlotsWriteNullOrTheGraphicAndReadIntoTheirSlot) {
 }
 
 TEST_F(DrawableRecords, UnsupportedGraphicOrEffectTypesAreFatal) {
-    EXPECT_EXIT(
-        {
-            Serializer s;
-            Open(s, "<e><graphic type=\"Sprite\"></></e>");
-            s.EnterElement("e");
-            std::unique_ptr<Graphic> slot;
-            s.ReadGraphicRecord(slot);
-        },
-        ::testing::ExitedWithCode(3), "Tried to load unsupported graphic type");
-    EXPECT_EXIT(
-        {
-            Serializer s;
-            Open(s, "<e><effect type=\"Wobble\"></></e>");
-            s.EnterElement("e");
-            std::unique_ptr<Effect> entry;
-            s.ReadEffectRecord(entry);
-        },
-        ::testing::ExitedWithCode(3), "Tried to load unsupported effect type");
+    Serializer s;
+    Open(s, "<e><graphic type=\"Sprite\"></></e><f><effect type=\"Wobble\"></></f>");
+    s.EnterElement("e");
+    std::unique_ptr<Graphic> slot;
+    s.ReadGraphicRecord(slot);
+    EXPECT_EQ(slot, nullptr);
+    s.LeaveElement();
+    s.EnterElement("f");
+    std::unique_ptr<Effect> entry = EffectFactory("Waver");
+    s.ReadEffectRecord(entry);
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(Fatals(), (std::vector<std::string>{"Tried to load unsupported graphic type",
+                                                  "Tried to load unsupported effect type"}));
 }
 
 TEST_F(DrawableRecords, EffectEntriesAreAlwaysReplaced) {
@@ -629,15 +624,14 @@ TEST_F(DrawableRecords, AnimationsAreMadeByKindAndMustKeepIt) {
         EXPECT_EQ(entry->GetAnimationType(), kind) << type;
         EXPECT_STREQ(static_cast<TestAnimation*>(entry.get())->name, "a");
     }
-    EXPECT_EXIT(
-        {
-            Serializer reader;
-            Open(reader, "<e><Animation><Type>1</></></e>");
-            reader.EnterElement("e");
-            std::unique_ptr<Animation> entry = MakeAnimationOfKind(0);
-            reader.ReadAnimationRecord(entry);
-        },
-        ::testing::ExitedWithCode(3), "Something terribly wrong happened when deserializing animation!");
+    EXPECT_TRUE(Fatals().empty());
+    Serializer reader;
+    Open(reader, "<e><Animation><Type>1</><Name><![CDATA[b]]></></></e>");
+    reader.EnterElement("e");
+    std::unique_ptr<Animation> entry = MakeAnimationOfKind(0);
+    reader.ReadAnimationRecord(entry);
+    EXPECT_EQ(Fatals(), std::vector<std::string>{"Something terribly wrong happened when deserializing animation!"});
+    EXPECT_STREQ(static_cast<TestAnimation*>(entry.get())->name, "") << "the wrong kind reads nothing";
 }
 
 TEST_F(SerializerTest, PolygonsWriteTheirPartsAndReadSafely) {
@@ -768,7 +762,10 @@ TEST_F(SerializerTest, GUDPointerTextParsingAndResolution) {
 TEST_F(SerializerTest, ANullGUDPointerThatMustResolveIsFatal) {
     Scriptable* owner = Entity("/Hall/hero");
     GUDPointer pointer(owner, InternString("walk"), InternString("Animation"));
-    EXPECT_EXIT(pointer.ReportNull(), ::testing::ExitedWithCode(3), "GUDPointer is null \\(/Hall/hero Animation walk\\)");
+    pointer.ReportNull();
+    GUDPointer().ReportNull();
+    EXPECT_EQ(Fatals(), (std::vector<std::string>{"GUDPointer is null (/Hall/hero Animation walk)",
+                                                  "GUDPointer is null (  )"}));
 }
 
 class ScriptCodeReading : public SerializerTest {
@@ -827,34 +824,35 @@ TEST_F(ScriptCodeReading, CodeInMemoryWinsAndFilesFillTheRest) {
 }
 
 TEST_F(ScriptCodeReading, BadOrMissingCodeIsFatal) {
-    EXPECT_EXIT(
-        {
-            ScriptCode code;
-            code.ByteCodeOffset = block.data() + block.size();
-            Serializer reader;
-            Open(reader, "");
-            reader.ReadScriptCode(code);
-        },
-        ::testing::ExitedWithCode(3), "Dupa");
-    // The stored length must fit: offset 7 holds 2 bytes, but offset 11 points at "xy" read as a length.
-    for (const char* offset : {"11", "13", "4000000000"}) {
-        EXPECT_EXIT(
-            {
-                ScriptCode code;
-                Serializer reader;
-                Open(reader, std::string("<Code><ByteCodeOffset>") + offset + "</></>");
-                reader.ReadScriptCode(code);
-            },
-            ::testing::ExitedWithCode(3), "Bytecode not loaded properly!");
+    {
+        ScriptCode code;
+        code.ByteCodeOffset = block.data() + block.size();
+        Serializer reader;
+        Open(reader, "<Code><ByteCode><![CDATA[QUJD]]></></>");
+        reader.ReadScriptCode(code);
+        EXPECT_EQ(Fatals(), std::vector<std::string>{"Dupa"});
+        EXPECT_TRUE(code.ByteCode.empty());
     }
-    EXPECT_EXIT(
-        {
-            ScriptCode code;
-            Serializer reader;
-            Open(reader, "<Other/>");
-            reader.ReadScriptCode(code);
-        },
-        ::testing::ExitedWithCode(3), "Bytecode not loaded properly!");
+    // The stored record must fit: at 11 the bytes "xy" would be read as a length.
+    for (const char* body : {"<Code><ByteCodeOffset>11</></>", "<Code><ByteCodeOffset>13</></>",
+                             "<Code><ByteCodeOffset>4000000000</></>", "<Other/>", "<Code><Unknown/></>"}) {
+        SCOPED_TRACE(body);
+        SceneTest::TearDown();
+        SceneTest::SetUp();
+        ScriptCode code;
+        Serializer reader;
+        Open(reader, body);
+        reader.ReadScriptCode(code);
+        EXPECT_EQ(Fatals(), std::vector<std::string>{"Bytecode not loaded properly!"});
+        EXPECT_EQ(code.ByteCodeOffset, nullptr);
+    }
+    // Without a loaded block an offset reads as null.
+    services.block = {};
+    ScriptCode code;
+    Serializer reader;
+    Open(reader, "<Code><ByteCodeOffset>0</></>");
+    reader.ReadScriptCode(code);
+    EXPECT_EQ(code.ByteCodeOffset, nullptr);
 }
 
 TEST_F(SerializerTest, MalformedInputIsWarnedAboutAndReadsAsEmpty) {
@@ -951,17 +949,6 @@ TEST_F(SerializerTest, BeginningAgainClosesWhatWasOpen) {
     EXPECT_EQ(files.files["b.xml"], "<b/>");
     EXPECT_TRUE(serializer.IsReading());
     EXPECT_FALSE(serializer.IsWriting());
-}
-
-TEST_F(SerializerTest, Base64DecodingStopsAtTheFirstForeignCharacter) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"QUJD", "ABC"}, {"QUI=", "AB"}, {"QQ", "A"}, {"QUJDR", "ABC"}, {"QU JD", "A"}, {"", ""}, {"\xc3QUJD", ""},
-    };
-    for (auto [text, bytes] : cases) {
-        std::string out = "junk";
-        DecodeSavedBase64(text, out);
-        EXPECT_EQ(out, bytes) << text;
-    }
 }
 
 } // namespace
