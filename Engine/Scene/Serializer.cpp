@@ -11,6 +11,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,9 @@ size_t ElementDepth(const char* text) {
             ++p;
             continue;
         }
-        if (std::strncmp(p, "<!--", 4) == 0) {
+        if (p[1] == '!' && p[2] == '-' && p[3] == '-') {
             p = SkipPast(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+        } else if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
             p = SkipPast(p + 9, "]]>");
         } else if (p[1] == '?') {
             p = SkipPast(p + 2, "?>");
@@ -217,21 +218,12 @@ void Serializer::WriteDeclaration() { output.append("<?xml version=\"1.0\" ?>");
 void Serializer::OpenElement(const char* name) { output.append("<").append(name).append(">"); }
 
 void Serializer::AppendEscapedAttribute(std::string_view value) {
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            output.append("&amp;");
-            break;
-        case '<':
-            output.append("&lt;");
-            break;
-        case '"':
-            output.append("&quot;");
-            break;
-        default:
-            output.push_back(c);
-        }
+    for (size_t special; (special = value.find_first_of("&<\"")) != std::string_view::npos;) {
+        output.append(value.substr(0, special));
+        output.append(value[special] == '&' ? "&amp;" : value[special] == '<' ? "&lt;" : "&quot;");
+        value.remove_prefix(special + 1);
     }
+    output.append(value);
 }
 
 void Serializer::OpenElement(const char* name, std::initializer_list<Attribute> attributes) {
@@ -244,7 +236,11 @@ void Serializer::OpenElement(const char* name, std::initializer_list<Attribute> 
     output.append(">");
 }
 
-void Serializer::BeginList(uint32_t count) { WriteFormat("<elements count=\"%u\">", count); }
+void Serializer::BeginList(uint32_t count) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), count).ptr;
+    output.append("<elements count=\"").append(digits, end).append("\">");
+}
 
 void Serializer::WriteCData(std::string_view text) {
     output.append("<![CDATA[");
@@ -257,9 +253,8 @@ void Serializer::WriteCData(std::string_view text) {
 }
 
 void Serializer::WriteIntValue(int32_t value) {
-    char buffer[16];
-    const int length = std::snprintf(buffer, sizeof(buffer), "%i", value);
-    output.append(buffer, static_cast<size_t>(length));
+    char digits[16];
+    output.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
 }
 
 void Serializer::WriteNumberValue(double value) {
@@ -300,15 +295,12 @@ void Serializer::WriteInt(const char* field, int32_t value) {
     CloseElement();
 }
 
-void Serializer::WriteUInt(const char* field, uint32_t value) {
-    OpenElement(field);
-    WriteFormat("%u", value);
-    CloseElement();
-}
+void Serializer::WriteUInt(const char* field, uint32_t value) { WriteUInt64(field, value); }
 
 void Serializer::WriteUInt64(const char* field, uint64_t value) {
+    char digits[24];
     OpenElement(field);
-    WriteFormat("%llu", static_cast<unsigned long long>(value));
+    output.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
     CloseElement();
 }
 

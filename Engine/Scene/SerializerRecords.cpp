@@ -14,6 +14,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -118,8 +119,12 @@ bool Serializer::ReadPropertyList(const char* field, PropertyList& out) {
             if (HasAttribute("name")) {
                 Property value;
                 ReadPropertyRecord(value);
-                if (Property* existing = out.Find(value.GetName())) *existing = value;
-                else out.Entries().push_back(value);
+                // Both names are interned here, so equal names are the same pointer.
+                std::vector<Property>& entries = out.Entries();
+                auto existing = std::find_if(entries.begin(), entries.end(),
+                                             [&](const Property& p) { return p.GetName() == value.GetName(); });
+                if (existing != entries.end()) *existing = std::move(value);
+                else entries.push_back(std::move(value));
             }
             LeaveElement();
         });

@@ -3,6 +3,7 @@
 
 #include "Engine/Foundation/Strings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,8 @@ const char* ParseSavedNumber(const char* text, double& out) {
     }
     std::memcpy(buffer, mantissa, mantissaLength);
     size_t length = mantissaLength;
-    length += static_cast<size_t>(std::snprintf(buffer + length, 16, "e%ld", exponent));
+    buffer[length++] = 'e';
+    length = static_cast<size_t>(std::to_chars(buffer + length, buffer + length + 15, exponent).ptr - buffer);
 
     double value = 0.0;
     const auto result = std::from_chars(buffer, buffer + length, value, std::chars_format::general);
@@ -134,33 +136,63 @@ size_t FormatInfinity(char* buffer, bool negative) {
 
 } // namespace
 
+namespace {
+
+// The significant digits of the shortest text that reads back to the value.
+template <class T>
+int ShortestDigits(T value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* p = text; p < result.ptr && *p != 'e'; ++p) digits += IsDigit(*p);
+    return digits;
+}
+
+template <class T>
+bool ReadsBack(const char* text, T value) {
+    double back = 0.0;
+    ParseSavedNumber(text, back);
+    return static_cast<T>(back) == value;
+}
+
+} // namespace
+
+namespace {
+
+// "%.*g" of the value (to_chars with a precision is defined as printf's conversion, and quicker).
+template <class T>
+size_t FormatG(char* buffer, T value, int precision) {
+    const auto result = std::to_chars(buffer, buffer + SavedNumberBufferSize - 1, static_cast<double>(value),
+                                      std::chars_format::general, precision);
+    *result.ptr = '\0';
+    return static_cast<size_t>(result.ptr - buffer);
+}
+
+// Six significant digits when those read back (nearly every value a game stores), otherwise the
+// fewest that do.
+template <class T>
+size_t FormatExact(char* buffer, T value, int maxPrecision) {
+    size_t length = 0;
+    for (int precision = std::max(ShortestDigits(value), 6); precision <= maxPrecision; ++precision) {
+        length = FormatG(buffer, value, precision);
+        if (ReadsBack(buffer, value)) break;
+    }
+    return length;
+}
+
+} // namespace
+
 size_t FormatSavedNumber(char* buffer, double value) {
     if (std::isinf(value)) return FormatInfinity(buffer, value < 0);
-    int length = std::snprintf(buffer, SavedNumberBufferSize, "%g", value);
-    if (std::isnan(value)) return static_cast<size_t>(length);
-    double back = 0.0;
-    ParseSavedNumber(buffer, back);
-    if (back == value) return static_cast<size_t>(length);
+    if (std::isnan(value)) return FormatG(buffer, value, 6);
     if (value != 0.0 && std::fabs(value) < 1e-308) return FormatTinyNumber(buffer, value);
-    for (int precision = 7; precision <= 17; ++precision) {
-        length = std::snprintf(buffer, SavedNumberBufferSize, "%.*g", precision, value);
-        ParseSavedNumber(buffer, back);
-        if (back == value) break;
-    }
-    return static_cast<size_t>(length);
+    return FormatExact(buffer, value, 17);
 }
 
 size_t FormatSavedFloat(char* buffer, float value) {
     if (std::isinf(value)) return FormatInfinity(buffer, value < 0);
-    int length = std::snprintf(buffer, SavedNumberBufferSize, "%g", static_cast<double>(value));
-    if (std::isnan(value)) return static_cast<size_t>(length);
-    double back = 0.0;
-    for (int precision = 7; precision <= 10; ++precision) {
-        ParseSavedNumber(buffer, back);
-        if (static_cast<float>(back) == value) break;
-        length = std::snprintf(buffer, SavedNumberBufferSize, "%.*g", precision, static_cast<double>(value));
-    }
-    return static_cast<size_t>(length);
+    if (std::isnan(value)) return FormatG(buffer, value, 6);
+    return FormatExact(buffer, value, 9);
 }
 
 } // namespace ZYL
