@@ -37,8 +37,8 @@ ScriptCode Code(const char* bytes) {
     return code;
 }
 
-const char* const HandlerNames[] = {"Click", "MouseOver", "MouseOut", "Timer", "PropertyChanged", "EffectEnd",
-                                    "AnimationEnd", "Update"};
+const char* const HandlerNames[] = {"Click",           "MouseOver", "MouseOut",     "Timer",
+                                    "PropertyChanged", "EffectEnd", "AnimationEnd", "Update"};
 
 void BM_HostCallBaseline(benchmark::State& state) {
     CountingHost counting;
@@ -65,9 +65,11 @@ void BM_ExecuteEvent(benchmark::State& state) {
         chain.push_back(std::make_unique<BenchEntity>());
         if (i > 0) chain[i - 1]->SetClass(chain[i].get());
     }
-    for (const char* name : HandlerNames) chain.back()->AddEventHandlerCompiled(name, Code("x"));
+    for (const char* name : HandlerNames)
+        chain.back()->AddEventHandlerCompiled(name, Code("x"));
     const Property arg(1.0);
-    for (auto _ : state) chain.front()->ExecuteEvent("Update", arg);
+    for (auto _ : state)
+        chain.front()->ExecuteEvent("Update", arg);
     benchmark::DoNotOptimize(host.runs);
     SetScriptHost(nullptr);
 }
@@ -78,10 +80,12 @@ void BM_QueuedEventsAndUpdate(benchmark::State& state) {
     CountingHost host;
     SetScriptHost(&host);
     BenchEntity entity;
-    for (const char* name : HandlerNames) entity.AddEventHandlerCompiled(name, Code("x"));
+    for (const char* name : HandlerNames)
+        entity.AddEventHandlerCompiled(name, Code("x"));
     const Property arg(2.0);
     for (auto _ : state) {
-        for (int i = 0; i < 4; ++i) entity.CallEvent("Click", arg);
+        for (int i = 0; i < 4; ++i)
+            entity.CallEvent("Click", arg);
         entity.Update(0.016);
     }
     benchmark::DoNotOptimize(host.runs);
@@ -93,8 +97,10 @@ std::string RecordText() {
     BenchEntity entity;
     Serializer writer;
     writer.BeginWrite();
-    for (int i = 0; i < 32; ++i) entity.GetPropertyList().Set(("p" + std::to_string(i)).c_str(), Property(i * 0.1));
-    for (int i = 0; i < 4; ++i) entity.CallEvent("Click", Property("argument"));
+    for (int i = 0; i < 32; ++i)
+        entity.GetPropertyList().Set(("p" + std::to_string(i)).c_str(), Property(i * 0.1));
+    for (int i = 0; i < 4; ++i)
+        entity.CallEvent("Click", Property("argument"));
     writer.OpenElement("object");
     entity.Save(writer);
     writer.CloseElement();

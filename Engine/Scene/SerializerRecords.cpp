@@ -31,7 +31,8 @@ bool IsNullText(const XmlNode* node) {
 
 const char* ParseIntAt(const char* p, int32_t& out) {
     const char* start = p;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     if (*p < '0' || *p > '9') {
@@ -121,10 +122,13 @@ bool Serializer::ReadPropertyList(const char* field, PropertyList& out) {
                 ReadPropertyRecord(value);
                 // Both names are interned here, so equal names are the same pointer.
                 std::vector<Property>& entries = out.Entries();
-                auto existing = std::find_if(entries.begin(), entries.end(),
-                                             [&](const Property& p) { return p.GetName() == value.GetName(); });
-                if (existing != entries.end()) *existing = std::move(value);
-                else entries.push_back(std::move(value));
+                auto existing = std::find_if(entries.begin(), entries.end(), [&](const Property& p) {
+                    return p.GetName() == value.GetName();
+                });
+                if (existing != entries.end())
+                    *existing = std::move(value);
+                else
+                    entries.push_back(std::move(value));
             }
             LeaveElement();
         });
@@ -292,7 +296,8 @@ bool Serializer::ReadPolygon(const char* field, Polygon& out) {
         for (size_t t = 0; t < out.Triangles.size(); ++t)
             if (valid[t]) out.Triangles[kept++] = out.Triangles[t];
         out.Triangles.resize(kept);
-        for (const PolygonTriangle& triangle : out.Triangles) out.Area += triangle.Area;
+        for (const PolygonTriangle& triangle : out.Triangles)
+            out.Area += triangle.Area;
     }
     cursor = fieldElement;
     LeaveElement();

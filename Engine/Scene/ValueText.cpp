@@ -14,14 +14,17 @@ namespace ZYL {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Where the first significant digit sits relative to the decimal point (1 for "5", -2 for "0.005"),
 // exponent included; decides between overflow and underflow when the value is out of range.
 long DecimalPosition(const char* begin, const char* end, long exponent) {
     long position = 0;
     const char* p = begin;
-    while (p < end && (*p == '0')) ++p;
+    while (p < end && (*p == '0'))
+        ++p;
     if (p < end && IsDigit(*p)) {
         while (p < end && IsDigit(*p)) {
             ++position;
@@ -47,12 +50,14 @@ const char* ParseSavedNumber(const char* text, double& out) {
     const char* end = ParseDouble(text, summed);
     out = summed;
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     const char* mantissa = p;
     if (end <= mantissa) return end;
-    while (p < end && (IsDigit(*p) || *p == '.')) ++p;
+    while (p < end && (IsDigit(*p) || *p == '.'))
+        ++p;
     const char* mantissaEnd = p;
     long exponent = 0;
     if (p < end && (*p == 'e' || *p == 'E')) {
@@ -111,7 +116,8 @@ size_t FormatTinyNumber(char* buffer, double value) {
         if (value < 0) buffer[length++] = '-';
         buffer[length++] = '0';
         buffer[length++] = '.';
-        for (long zeros = -exponent - 309; zeros > 0; --zeros) buffer[length++] = '0';
+        for (long zeros = -exponent - 309; zeros > 0; --zeros)
+            buffer[length++] = '0';
         for (const char* d = scientific; d < e; ++d)
             if (IsDigit(*d)) buffer[length++] = *d;
         std::memcpy(buffer + length, "e-308", 6);
@@ -139,17 +145,16 @@ size_t FormatInfinity(char* buffer, bool negative) {
 namespace {
 
 // The significant digits of the shortest text that reads back to the value.
-template <class T>
-int ShortestDigits(T value) {
+template <class T> int ShortestDigits(T value) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
     int digits = 0;
-    for (const char* p = text; p < result.ptr && *p != 'e'; ++p) digits += IsDigit(*p);
+    for (const char* p = text; p < result.ptr && *p != 'e'; ++p)
+        digits += IsDigit(*p);
     return digits;
 }
 
-template <class T>
-bool ReadsBack(const char* text, T value) {
+template <class T> bool ReadsBack(const char* text, T value) {
     double back = 0.0;
     ParseSavedNumber(text, back);
     return static_cast<T>(back) == value;
@@ -160,8 +165,7 @@ bool ReadsBack(const char* text, T value) {
 namespace {
 
 // "%.*g" of the value (to_chars with a precision is defined as printf's conversion, and quicker).
-template <class T>
-size_t FormatG(char* buffer, T value, int precision) {
+template <class T> size_t FormatG(char* buffer, T value, int precision) {
     const auto result = std::to_chars(buffer, buffer + SavedNumberBufferSize - 1, static_cast<double>(value),
                                       std::chars_format::general, precision);
     *result.ptr = '\0';
@@ -170,8 +174,7 @@ size_t FormatG(char* buffer, T value, int precision) {
 
 // Six significant digits when those read back (nearly every value a game stores), otherwise the
 // fewest that do.
-template <class T>
-size_t FormatExact(char* buffer, T value, int maxPrecision) {
+template <class T> size_t FormatExact(char* buffer, T value, int maxPrecision) {
     size_t length = 0;
     for (int precision = std::max(ShortestDigits(value), 6); precision <= maxPrecision; ++precision) {
         length = FormatG(buffer, value, precision);

@@ -59,29 +59,71 @@ public:
 };
 
 const char* const Seed =
-    "<?xml version=\"1.0\" ?><object name=\"door\"><Flags>12</><Name><![CDATA[door]]></><Class><![CDATA[/Classes/"
-    "Door]]></><Type><![CDATA[Link]]></><Timers><elements count=\"8\"><e>0</><e>1.5</><e>0</><e>0</><e>0</><e>0</>"
+    "<?xml version=\"1.0\" ?><object "
+    "name=\"door\"><Flags>12</><Name><![CDATA[door]]></><Class><![CDATA[/Classes/"
+    "Door]]></><Type><![CDATA[Link]]></><Timers><elements "
+    "count=\"8\"><e>0</><e>1.5</><e>0</><e>0</><e>0</><e>0</>"
     "<e>0</><e>0.30000000000000004</></></><PropertyList><elements count=\"4\"><e><property type=\"number\" "
-    "name=\"open\">0.3333333333333333</></><e><property type=\"string\" name=\"label\"><![CDATA[a]]]]><![CDATA[>b]]>"
-    "</></><e><property type=\"scriptable\" name=\"key\"><![CDATA[/Hall/key]]></></><e><property type=\"color\" "
-    "name=\"tint\">1;0.5;0;1</></></></><ReceivedEventsQueue><elements count=\"1\"><e><EventCall><EventName><![CDATA["
-    "Click]]></><Argument><property type=\"point\" name=\"\">1;2</></></></></></><Shape><Points count=\"4\">0;0;"
+    "name=\"open\">0.3333333333333333</></><e><property type=\"string\" "
+    "name=\"label\"><![CDATA[a]]]]><![CDATA[>b]]>"
+    "</></><e><property type=\"scriptable\" name=\"key\"><![CDATA[/Hall/key]]></></><e><property "
+    "type=\"color\" "
+    "name=\"tint\">1;0.5;0;1</></></></><ReceivedEventsQueue><elements "
+    "count=\"1\"><e><EventCall><EventName><![CDATA["
+    "Click]]></><Argument><property type=\"point\" name=\"\">1;2</></></></></></><Shape><Points "
+    "count=\"4\">0;0;"
     "10;0;0;10;10;10;</><Indices count=\"6\">0;1;2;1;3;2;</><Areas count=\"2\">50;50;</></><Size>3;4</>"
-    "<BlendingColor>1;1;1;0.5</><Alpha>0.25</><DrawingOrder>-3</><Pointer><![CDATA[Animation:/Hall/hero?walk]]></>"
-    "<ParentScene><![CDATA[/Hall/]]></><ParentObject><![CDATA[/Hall/table]]></><Transformation><Translation>1;2</>"
-    "<Rotation>0.5</><Scale>2;2</><Pivot>5;5</></><GraphicSlotMap><elements count=\"3\"><e>2</><e>0</><e>1</></></>"
-    "<EventHandlers><elements count=\"1\"><e><EventName><![CDATA[Click]]></><Code><ByteCode><![CDATA[eA==]]></></></>"
+    "<BlendingColor>1;1;1;0.5</><Alpha>0.25</><DrawingOrder>-3</><Pointer><![CDATA[Animation:/Hall/"
+    "hero?walk]]></>"
+    "<ParentScene><![CDATA[/Hall/]]></><ParentObject><![CDATA[/Hall/table]]></"
+    "><Transformation><Translation>1;2</>"
+    "<Rotation>0.5</><Scale>2;2</><Pivot>5;5</></><GraphicSlotMap><elements "
+    "count=\"3\"><e>2</><e>0</><e>1</></></>"
+    "<EventHandlers><elements "
+    "count=\"1\"><e><EventName><![CDATA[Click]]></><Code><ByteCode><![CDATA[eA==]]></></></>"
     "</></></object>";
 
 const char* const Snippets[] = {
-    "<e>", "</>", "<![CDATA[", "]]>", "<elements count=\"99\">", "<elements>", "count=\"", "&amp;", "&#", "<!--",
-    "-->", "1e999", "-9e+308", "<property type=\"scriptable\" name=\"x\">", "/", "?", ":", "<Points count=\"7\">",
-    "<Indices count=\"300\">", "<Areas count=\"-1\">", "\"", "'", "<?", "?>", "<!DOCTYPE x [", "]>", "\xEF\xBB\xBF",
-    "<Class><![CDATA[/Fuzz/target]]></>", "<Argument>", "<EventCall>", "<property>", "null", ";;;;", "<Timers>",
+    "<e>",
+    "</>",
+    "<![CDATA[",
+    "]]>",
+    "<elements count=\"99\">",
+    "<elements>",
+    "count=\"",
+    "&amp;",
+    "&#",
+    "<!--",
+    "-->",
+    "1e999",
+    "-9e+308",
+    "<property type=\"scriptable\" name=\"x\">",
+    "/",
+    "?",
+    ":",
+    "<Points count=\"7\">",
+    "<Indices count=\"300\">",
+    "<Areas count=\"-1\">",
+    "\"",
+    "'",
+    "<?",
+    "?>",
+    "<!DOCTYPE x [",
+    "]>",
+    "\xEF\xBB\xBF",
+    "<Class><![CDATA[/Fuzz/target]]></>",
+    "<Argument>",
+    "<EventCall>",
+    "<property>",
+    "null",
+    ";;;;",
+    "<Timers>",
 };
 
 std::string Mutate(std::string text, std::mt19937& random) {
-    auto pick = [&](size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : size_t(0); };
+    auto pick = [&](size_t n) {
+        return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : size_t(0);
+    };
     const char alphabet[] = "<>/![]?=\"' &;:#0123456789e.-+abCDATAnull\n";
     const size_t steps = 1 + pick(4);
     for (size_t step = 0; step < steps; ++step) {

@@ -20,9 +20,15 @@ public:
     }
 };
 
-Scriptable* MakeRootEntity() { return new TestEntity(TAG_GAME); }
-Scriptable* MakeSceneEntity() { return new TestEntity(TAG_SCENE); }
-Scriptable* MakeObjectEntity() { return new TestEntity(TAG_OBJECT); }
+Scriptable* MakeRootEntity() {
+    return new TestEntity(TAG_GAME);
+}
+Scriptable* MakeSceneEntity() {
+    return new TestEntity(TAG_SCENE);
+}
+Scriptable* MakeObjectEntity() {
+    return new TestEntity(TAG_OBJECT);
+}
 
 } // namespace
 
@@ -52,7 +58,8 @@ bool RecordingScriptHost::RunCode(Scriptable* self, const ScriptCode& code, cons
     return true;
 }
 
-std::optional<bool> RecordingScriptHost::AskCode(Scriptable* self, const ScriptCode& code, const Property& arg) {
+std::optional<bool> RecordingScriptHost::AskCode(Scriptable* self, const ScriptCode& code,
+                                                 const Property& arg) {
     const std::string label = CodeLabel(code);
     runs.push_back({self, label, Describe(arg), true});
     auto answer = answers.find(label);
@@ -98,7 +105,8 @@ void SceneTest::TearDown() {
     SetScriptHost(nullptr);
     SetGameServices(nullptr);
     SetSaveFileStore(nullptr);
-    for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object}) SetScriptableMaker(shape, nullptr);
+    for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object})
+        SetScriptableMaker(shape, nullptr);
     RemoveLogSinks();
     SetFatalErrorHook({});
 }
@@ -107,11 +115,17 @@ TestEntity* SceneTest::Entity(const std::string& path) {
     return static_cast<TestEntity*>(GetOrCreateScriptable(path));
 }
 
-const std::vector<std::string>& SceneTest::Warnings() const { return capturedWarnings; }
+const std::vector<std::string>& SceneTest::Warnings() const {
+    return capturedWarnings;
+}
 
-void SceneTest::ClearWarnings() { capturedWarnings.clear(); }
+void SceneTest::ClearWarnings() {
+    capturedWarnings.clear();
+}
 
-const std::vector<std::string>& SceneTest::Fatals() const { return capturedFatals; }
+const std::vector<std::string>& SceneTest::Fatals() const {
+    return capturedFatals;
+}
 
 bool SceneTest::Warned(const std::string& text) const {
     return std::any_of(capturedWarnings.begin(), capturedWarnings.end(),

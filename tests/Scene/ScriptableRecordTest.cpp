@@ -13,13 +13,16 @@ namespace ZYL::Testing {
 namespace {
 
 const char* const DefaultRecord =
-    "<Type><![CDATA[]]></><Timers><elements count=\"8\"><e>0</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0</>"
+    "<Type><![CDATA[]]></><Timers><elements "
+    "count=\"8\"><e>0</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0</>"
     "</></><PropertyList><elements count=\"0\"></></><ReceivedEventsQueue><elements count=\"0\"></></>";
 
 const char* const FullRecord =
     "<Flags>5</><Name><![CDATA[door]]></><Class><![CDATA[/Classes/Door]]></><Type><![CDATA[Link]]></>"
-    "<Timers><elements count=\"8\"><e>0</><e>1.5</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0.30000000000000004</>"
-    "</></><PropertyList><elements count=\"2\"><e><property type=\"number\" name=\"open\">0.3333333333333333</></>"
+    "<Timers><elements "
+    "count=\"8\"><e>0</><e>1.5</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0.30000000000000004</>"
+    "</></><PropertyList><elements count=\"2\"><e><property type=\"number\" "
+    "name=\"open\">0.3333333333333333</></>"
     "<e><property type=\"string\" name=\"label\"><![CDATA[Front door]]></></></></><ReceivedEventsQueue>"
     "<elements count=\"1\"><e><EventCall><EventName><![CDATA[Click]]></><Argument><property type=\"bool\" "
     "name=\"\">true</></></></></></>";
@@ -78,21 +81,28 @@ TEST_F(ScriptableRecord, OtherSpellingsOfTheSameRecordReadTheSame) {
     const std::pair<const char*, std::string> variants[] = {
         {"reordered",
          "<object><ReceivedEventsQueue><elements count=\"1\"><e><EventCall><Argument><property name=\"\" "
-         "type=\"bool\">true</></><EventName><![CDATA[Click]]></></></></></><PropertyList><elements count=\"2\"><e>"
+         "type=\"bool\">true</></><EventName><![CDATA[Click]]></></></></></><PropertyList><elements "
+         "count=\"2\"><e>"
          "<property type=\"number\" name=\"open\">0.3333333333333333</></><e><property type=\"string\" "
-         "name=\"label\"><![CDATA[Front door]]></></></></><Timers><elements count=\"8\"><e>0</><e>1.5</><e>0</>"
-         "<e>0</><e>0</><e>0</><e>0</><e>0.30000000000000004</></></><Type><![CDATA[Link]]></><Class><![CDATA["
+         "name=\"label\"><![CDATA[Front door]]></></></></><Timers><elements "
+         "count=\"8\"><e>0</><e>1.5</><e>0</>"
+         "<e>0</><e>0</><e>0</><e>0</><e>0.30000000000000004</></></><Type><![CDATA[Link]]></"
+         "><Class><![CDATA["
          "/Classes/Door]]></><Name><![CDATA[door]]></><Flags>5</></object>"},
         {"commented, declared, with a document type",
-         "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE object [<!ELEMENT object ANY>]><!-- saved --><object>"
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE object [<!ELEMENT object ANY>]><!-- saved "
+         "--><object>"
          "<!-- flags --><Flags>5</><Name><!-- n --><![CDATA[door]]></><Class><![CDATA[/Classes/Door]]></>"
          "<Type><![CDATA[Link]]></><?pi ignored?><Timers><elements count=\"8\"><e>0</><e>1.5</><e>0</><e>0</>"
-         "<e>0</><e>0</><e>0</><e>0.30000000000000004</></></><PropertyList><elements count=\"2\"><e><property "
+         "<e>0</><e>0</><e>0</><e>0.30000000000000004</></></><PropertyList><elements "
+         "count=\"2\"><e><property "
          "type=\"number\" name=\"open\">0.3333333333333333</></><e><property type=\"string\" name=\"label\">"
-         "<![CDATA[Front door]]></></></></><ReceivedEventsQueue><elements count=\"1\"><e><EventCall><EventName>"
+         "<![CDATA[Front door]]></></></></><ReceivedEventsQueue><elements "
+         "count=\"1\"><e><EventCall><EventName>"
          "<![CDATA[Click]]></><Argument><property type=\"bool\" name=\"\">true</></></></></></></object>"},
         {"with a byte-order mark and named closing tags",
-         "\xEF\xBB\xBF<object><Flags>5</Flags><Name><![CDATA[door]]></Name><Class><![CDATA[/Classes/Door]]></Class>"
+         "\xEF\xBB\xBF<object><Flags>5</Flags><Name><![CDATA[door]]></Name><Class><![CDATA[/Classes/Door]]></"
+         "Class>"
          "<Type><![CDATA[Link]]></Type><Timers><elements count='8'><e>0</e><e>1.5</e><e>0</e><e>0</e><e>0</e>"
          "<e>0</e><e>0</e><e>0.30000000000000004</e></elements></Timers><PropertyList><elements count='2'><e>"
          "<property type='number' name='open'>0.3333333333333333</property></e><e><property type='string' "
@@ -101,21 +111,27 @@ TEST_F(ScriptableRecord, OtherSpellingsOfTheSameRecordReadTheSame) {
          "</Argument></EventCall></e></elements></ReceivedEventsQueue></object>"},
         {"formatted with white space",
          "<object>\n  <Flags>5</>\n  <Name><![CDATA[door]]></>\n  <Class><![CDATA[/Classes/Door]]></>\n"
-         "  <Type><![CDATA[Link]]></>\n  <Timers>\n    <elements count=\"8\">\n      <e>0</>\n      <e>1.5</>\n"
+         "  <Type><![CDATA[Link]]></>\n  <Timers>\n    <elements count=\"8\">\n      <e>0</>\n      "
+         "<e>1.5</>\n"
          "      <e>0</>\n      <e>0</>\n      <e>0</>\n      <e>0</>\n      <e>0</>\n"
          "      <e>0.30000000000000004</>\n    </>\n  </>\n  <PropertyList>\n    <elements count=\"2\">\n"
          "      <e>\n        <property type=\"number\" name=\"open\">0.3333333333333333</>\n      </>\n"
          "      <e>\n        <property type=\"string\" name=\"label\"><![CDATA[Front door]]></>\n      </>\n"
-         "    </>\n  </>\n  <ReceivedEventsQueue>\n    <elements count=\"1\">\n      <e>\n        <EventCall>\n"
+         "    </>\n  </>\n  <ReceivedEventsQueue>\n    <elements count=\"1\">\n      <e>\n        "
+         "<EventCall>\n"
          "          <EventName><![CDATA[Click]]></>\n          <Argument>\n"
-         "            <property type=\"bool\" name=\"\">true</>\n          </>\n        </>\n      </>\n    </>\n"
+         "            <property type=\"bool\" name=\"\">true</>\n          </>\n        </>\n      </>\n    "
+         "</>\n"
          "  </>\n</object>\n"},
         {"with entity references and split text",
-         "<object><Flags>5</><Name>do<![CDATA[o]]>r</><Class>/Classes/Door</><Type>&#76;ink</><Timers><elements>"
+         "<object><Flags>5</><Name>do<![CDATA[o]]>r</><Class>/Classes/Door</><Type>&#76;ink</"
+         "><Timers><elements>"
          "<e>0</><e>1.5</><e>0</><e>0</><e>0</><e>0</><e>0</><e>0.30000000000000004</></></><PropertyList>"
          "<elements><e><property type=\"number\" name=\"&#111;pen\">0.3333333333333333</></><e><property "
-         "type=\"string\" name=\"label\">Front &#100;oor</></></></><ReceivedEventsQueue><elements><e><EventCall>"
-         "<EventName>Cl&#105;ck</><Argument><property type=\"bool\" name=\"\">true</></></></></></></object>"},
+         "type=\"string\" name=\"label\">Front "
+         "&#100;oor</></></></><ReceivedEventsQueue><elements><e><EventCall>"
+         "<EventName>Cl&#105;ck</><Argument><property type=\"bool\" "
+         "name=\"\">true</></></></></></></object>"},
     };
     for (const auto& [name, text] : variants) {
         SCOPED_TRACE(name);
@@ -176,8 +192,10 @@ TEST_F(ScriptableRecord, DefinitionsBringHandlersAndRegisterGlobalEventReceivers
     const std::string definition =
         "<object><EventHandlers><elements count=\"6\">"
         "<e><EventName><![CDATA[KeyPressed]]></><Code><ByteCode><![CDATA[a2V5]]></></></>"
-        "<e><EventName><![CDATA[TaskListNodeFinished;/Tasks/find]]></><Code><SourceCode><![CDATA[src]]></></></>"
-        "<e><EventName><![CDATA[TaskListNodeStarted;/Tasks/find]]></><Code><ByteCode><![CDATA[eA==]]></></></>"
+        "<e><EventName><![CDATA[TaskListNodeFinished;/Tasks/find]]></><Code><SourceCode><![CDATA[src]]></></"
+        "></>"
+        "<e><EventName><![CDATA[TaskListNodeStarted;/Tasks/find]]></><Code><ByteCode><![CDATA[eA==]]></></></"
+        ">"
         "<e><EventName><![CDATA[Click]]></><Code><ByteCode><![CDATA[eA==]]></></></>"
         "<e><EventName><![CDATA[Create]]></><Code><ByteCode><![CDATA[eA==]]></></></>"
         "<e><EventName><![CDATA[keypressed]]></><Code><ByteCode><![CDATA[eA==]]></></></>"
@@ -200,7 +218,8 @@ TEST_F(ScriptableRecord, DefinitionsBringHandlersAndRegisterGlobalEventReceivers
     EXPECT_EQ(services.receivers.size(), 3u);
 
     // A list with fewer items drops the surplus handlers.
-    Load(entity, "<object><EventHandlers><elements><e><EventName><![CDATA[KeyPressed]]></></></></></object>");
+    Load(entity,
+         "<object><EventHandlers><elements><e><EventName><![CDATA[KeyPressed]]></></></></></object>");
     ASSERT_EQ(entity->GetOwnEventHandlers().size(), 1u);
     EXPECT_EQ(entity->GetOwnEventHandlers()[0].Code.ByteCode, "key");
 }
@@ -209,8 +228,10 @@ TEST_F(ScriptableRecord, PlayerFilesCannotBringHandlers) {
     TestEntity* entity = Entity("/Hall/victim");
     entity->AddEventHandlerCompiled("Click", MakeCode("original"));
     Load(entity,
-         "<object><EventHandlers><elements><e><EventName><![CDATA[Click]]></><Code><ByteCode><![CDATA[ZXZpbA==]]></>"
-         "</></><e><EventName><![CDATA[Create]]></><Code><ByteCode><![CDATA[ZXZpbA==]]></></></></></></object>",
+         "<object><EventHandlers><elements><e><EventName><![CDATA[Click]]></"
+         "><Code><ByteCode><![CDATA[ZXZpbA==]]></>"
+         "</></><e><EventName><![CDATA[Create]]></><Code><ByteCode><![CDATA[ZXZpbA==]]></></></></></></"
+         "object>",
          SaveTrust::PlayerFile);
     ASSERT_EQ(entity->GetOwnEventHandlers().size(), 1u);
     EXPECT_EQ(entity->GetOwnEventHandlers()[0].Code.ByteCode, "original");

@@ -12,9 +12,9 @@ class Registry : public SceneTest {};
 
 TEST_F(Registry, PathShapeDecidesWhatIsMade) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"/", TAG_GAME},           {"/Hall/", TAG_SCENE}, {"/Hall/Desk/", TAG_SCENE}, {"/Hall/key", TAG_OBJECT},
-        {"Hall/", TAG_SCENE},      {"key", TAG_OBJECT},   {"//", TAG_SCENE},          {" / ", TAG_OBJECT},
-        {"/Hall/key ", TAG_OBJECT},
+        {"/", TAG_GAME},           {"/Hall/", TAG_SCENE}, {"/Hall/Desk/", TAG_SCENE},
+        {"/Hall/key", TAG_OBJECT}, {"Hall/", TAG_SCENE},  {"key", TAG_OBJECT},
+        {"//", TAG_SCENE},         {" / ", TAG_OBJECT},   {"/Hall/key ", TAG_OBJECT},
     };
     for (auto [path, tag] : cases) {
         SCOPED_TRACE(path);
@@ -67,7 +67,8 @@ class OwningEntity : public TestEntity {
 public:
     OwningEntity() : TestEntity(TAG_SCENE) {}
     ~OwningEntity() override {
-        for (Scriptable* child : owned) delete child;
+        for (Scriptable* child : owned)
+            delete child;
     }
     void Adopt(Scriptable* child) {
         child->SetOwnedByScene(true);

@@ -4,8 +4,8 @@
 
 #include "Engine/Scene/Animation.h"
 #include "Engine/Scene/Effect.h"
-#include "Engine/Scene/Graphic.h"
 #include "Engine/Scene/GUDPointer.h"
+#include "Engine/Scene/Graphic.h"
 #include "Engine/Scene/ScriptableRegistry.h"
 #include "Engine/Scene/Serializer.h"
 #include "Engine/Scene/ValueText.h"
@@ -31,7 +31,8 @@ protected:
         return std::string(serializer.GetOutput());
     }
     // Opens `<r>` + body + `</r>` for reading; the cursor stands on r.
-    static void Open(Serializer& serializer, const std::string& body, SaveTrust trust = SaveTrust::Definition) {
+    static void Open(Serializer& serializer, const std::string& body,
+                     SaveTrust trust = SaveTrust::Definition) {
         ASSERT_TRUE(serializer.BeginReadText("<r>" + body + "</r>", trust));
     }
 };
@@ -75,15 +76,26 @@ TEST_F(SerializerTest, FieldValueForms) {
         {[](Serializer& s) { s.WriteNumber("N", -0.0); }, "<N>-0</>"},
         {[](Serializer& s) { s.WriteNumber("N", -HUGE_VAL); }, "<N>-9e+308</>"},
         {[](Serializer& s) { s.WriteFloat("F", HUGE_VALF); }, "<F>9e+308</>"},
-        {[](Serializer& s) { s.WritePoint("P", {1.5f, -2.0f}); }, "<P>1.5;-2</>"},
-        {[](Serializer& s) { s.WriteColor("C", {1, 1, 1, 0.5f}); }, "<C>1;1;1;0.5</>"},
-        {[](Serializer& s) { s.WriteRect("R", {0, 10, 1366, 768}); }, "<R>0;10;1366;768</>"},
+        {[](Serializer& s) {
+             s.WritePoint("P", {1.5f, -2.0f});
+         },
+         "<P>1.5;-2</>"},
+        {[](Serializer& s) {
+             s.WriteColor("C", {1, 1, 1, 0.5f});
+         },
+         "<C>1;1;1;0.5</>"},
+        {[](Serializer& s) {
+             s.WriteRect("R", {0, 10, 1366, 768});
+         },
+         "<R>0;10;1366;768</>"},
         {[](Serializer& s) { s.WriteString("S", "a <b> & c"); }, "<S><![CDATA[a <b> & c]]></>"},
         {[](Serializer& s) { s.WriteString("S", ""); }, "<S><![CDATA[]]></>"},
         {[](Serializer& s) { s.WriteSymbol("Y", InternString("Adventure")); }, "<Y><![CDATA[Adventure]]></>"},
         {[&](Serializer& s) { s.WriteScriptable("O", key); }, "<O><![CDATA[/Hall/key]]></>"},
         {[](Serializer& s) { s.WriteScriptable("O", nullptr); }, "<O><![CDATA[]]></>"},
-        {[](Serializer& s) { s.WriteTransformation({{1, 2}, 0.25f, {1, 1}, {3, 4}}); },
+        {[](Serializer& s) {
+             s.WriteTransformation({{1, 2}, 0.25f, {1, 1}, {3, 4}});
+         },
          "<Transformation><Translation>1;2</><Rotation>0.25</><Scale>1;1</><Pivot>3;4</></>"},
         {[](Serializer& s) {
              const double timers[3] = {0, 0.5, 2};
@@ -97,18 +109,30 @@ TEST_F(SerializerTest, FieldValueForms) {
          "<GraphicSlotMap><elements count=\"3\"><e>2</><e>0</><e>1</></></>"},
         {[](Serializer& s) { s.WriteFormat("<%s count=\"%i\">", "Points", 4); }, "<Points count=\"4\">"},
     };
-    for (const auto& [write, expected] : cases) EXPECT_EQ(Written(write), expected);
+    for (const auto& [write, expected] : cases)
+        EXPECT_EQ(Written(write), expected);
 }
 
 TEST_F(SerializerTest, LongFormattedTextIsNeverCut) {
     const std::string long_text(5000, 'x');
-    EXPECT_EQ(Written([&](Serializer& s) { s.WriteFormat("[%s]", long_text.c_str()); }), "[" + long_text + "]");
+    EXPECT_EQ(Written([&](Serializer& s) { s.WriteFormat("[%s]", long_text.c_str()); }),
+              "[" + long_text + "]");
 }
 
 TEST_F(SerializerTest, NumbersKeepTheirValueThroughASave) {
     std::mt19937_64 random(1234);
-    std::vector<double> doubles = {HUGE_VAL, -HUGE_VAL, 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e300, -1e-300, 5e-324, 2.2250738585072014e-308,
-                                   1.7976931348623157e308, 123456789.123456789, 0.0};
+    std::vector<double> doubles = {HUGE_VAL,
+                                   -HUGE_VAL,
+                                   0.1,
+                                   1.0 / 3.0,
+                                   2.0 / 3.0,
+                                   1e300,
+                                   -1e-300,
+                                   5e-324,
+                                   2.2250738585072014e-308,
+                                   1.7976931348623157e308,
+                                   123456789.123456789,
+                                   0.0};
     for (int i = 0; i < 2000; ++i) {
         uint64_t bits = random();
         double value;
@@ -300,7 +324,8 @@ TEST_F(SerializerTest, FixedArraysResetAndIgnoreSurplusItems) {
     };
     const Case cases[] = {
         {"<Timers><elements count=\"8\"><e>1</><e>2</><e>3</></></>", {1, 2, 3, 0, 0, 0, 0, 0}},
-        {"<Timers><elements count=\"2\"><e>1</><e>2</><e>3</><e>4</><e>5</><e>6</><e>7</><e>8</><e>9</><e>10</></></>",
+        {"<Timers><elements "
+         "count=\"2\"><e>1</><e>2</><e>3</><e>4</><e>5</><e>6</><e>7</><e>8</><e>9</><e>10</></></>",
          {1, 2, 3, 4, 5, 6, 7, 8}},
         {"<Timers><elements><e>1</><e></><e>3</></></>", {1, 0, 3, 0, 0, 0, 0, 0}},
         {"<Timers><elements></></>", {0, 0, 0, 0, 0, 0, 0, 0}},
@@ -332,9 +357,11 @@ TEST_F(SerializerTest, PropertyRecordsOfEveryType) {
         {Property(true), "<property type=\"bool\" name=\"n\">true</>"},
         {Property(0.1), "<property type=\"number\" name=\"n\">0.1</>"},
         {Property(1234567.0), "<property type=\"number\" name=\"n\">1234567</>"},
-        {Property("hi ]]> there"), "<property type=\"string\" name=\"n\"><![CDATA[hi ]]]]><![CDATA[> there]]></>"},
+        {Property("hi ]]> there"),
+         "<property type=\"string\" name=\"n\"><![CDATA[hi ]]]]><![CDATA[> there]]></>"},
         {Property(key), "<property type=\"scriptable\" name=\"n\"><![CDATA[/Hall/key]]></>"},
-        {Property(static_cast<Scriptable*>(nullptr)), "<property type=\"scriptable\" name=\"n\"><![CDATA[]]></>"},
+        {Property(static_cast<Scriptable*>(nullptr)),
+         "<property type=\"scriptable\" name=\"n\"><![CDATA[]]></>"},
         {Property(Point{1, 2}), "<property type=\"point\" name=\"n\">1;2</>"},
         {Property(Color{0.25f, 1, 0, 1}), "<property type=\"color\" name=\"n\">0.25;1;0;1</>"},
     };
@@ -375,8 +402,9 @@ TEST_F(SerializerTest, PropertyListsHoldTheFilesEntriesInOrder) {
     list.Set("first", Property(1.0));
     list.Set("second", Property("two"));
     const std::string written = Written([&](Serializer& s) { s.WritePropertyList("PropertyList", list); });
-    EXPECT_EQ(written, "<PropertyList><elements count=\"2\"><e><property type=\"number\" name=\"first\">1</></>"
-                       "<e><property type=\"string\" name=\"second\"><![CDATA[two]]></></></></>");
+    EXPECT_EQ(written,
+              "<PropertyList><elements count=\"2\"><e><property type=\"number\" name=\"first\">1</></>"
+              "<e><property type=\"string\" name=\"second\"><![CDATA[two]]></></></></>");
 
     Serializer reader;
     Open(reader, written);
@@ -401,8 +429,9 @@ TEST_F(SerializerTest, PropertyListsHoldTheFilesEntriesInOrder) {
 TEST_F(SerializerTest, EventCallsCarryTheirArgument) {
     EventCall call{InternString("Click"), Property(Point{1, 2})};
     const std::string written = Written([&](Serializer& s) { s.WriteEventCall(call); });
-    EXPECT_EQ(written, "<EventCall><EventName><![CDATA[Click]]></><Argument><property type=\"point\" name=\"\">1;2</>"
-                       "</></>");
+    EXPECT_EQ(written,
+              "<EventCall><EventName><![CDATA[Click]]></><Argument><property type=\"point\" name=\"\">1;2</>"
+              "</></>");
     Serializer reader;
     Open(reader, written);
     EventCall back;
@@ -476,12 +505,16 @@ protected:
         RegisterGraphicKind("AnimationList", []() -> std::unique_ptr<Graphic> {
             return std::make_unique<TestGraphic>("AnimationList");
         });
-        RegisterGraphicKind("Label", []() -> std::unique_ptr<Graphic> { return std::make_unique<TestGraphic>("Label"); });
-        RegisterEffectKind("Waver", []() -> std::unique_ptr<Effect> { return std::make_unique<TestEffect>(); });
-        RegisterAnimationKind(ANIMATION_FRAME,
-                              []() -> std::unique_ptr<Animation> { return std::make_unique<TestAnimation>(0); });
-        RegisterAnimationKind(ANIMATION_VIDEO,
-                              []() -> std::unique_ptr<Animation> { return std::make_unique<TestAnimation>(1); });
+        RegisterGraphicKind(
+            "Label", []() -> std::unique_ptr<Graphic> { return std::make_unique<TestGraphic>("Label"); });
+        RegisterEffectKind("Waver",
+                           []() -> std::unique_ptr<Effect> { return std::make_unique<TestEffect>(); });
+        RegisterAnimationKind(ANIMATION_FRAME, []() -> std::unique_ptr<Animation> {
+            return std::make_unique<TestAnimation>(0);
+        });
+        RegisterAnimationKind(ANIMATION_VIDEO, []() -> std::unique_ptr<Animation> {
+            return std::make_unique<TestAnimation>(1);
+        });
     }
 };
 
@@ -613,7 +646,8 @@ TEST_F(DrawableRecords, AnimationsAreMadeByKindAndMustKeepIt) {
     video.name = InternString("intro");
     const std::string written = Written([&](Serializer& s) { s.WriteAnimationRecord(video); });
     EXPECT_EQ(written, "<Animation><Type>1</><Name><![CDATA[intro]]></></>");
-    const std::pair<const char*, int> cases[] = {{"<Type>1</>", 1}, {"<Type>0</>", 0}, {"<Type>7</>", 0}, {"", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {"<Type>1</>", 1}, {"<Type>0</>", 0}, {"<Type>7</>", 0}, {"", 0}};
     for (auto [type, kind] : cases) {
         Serializer reader;
         Open(reader, std::string("<e><Animation>") + type + "<Name><![CDATA[a]]></></></e>");
@@ -630,7 +664,8 @@ TEST_F(DrawableRecords, AnimationsAreMadeByKindAndMustKeepIt) {
     reader.EnterElement("e");
     std::unique_ptr<Animation> entry = MakeAnimationOfKind(0);
     reader.ReadAnimationRecord(entry);
-    EXPECT_EQ(Fatals(), std::vector<std::string>{"Something terribly wrong happened when deserializing animation!"});
+    EXPECT_EQ(Fatals(),
+              std::vector<std::string>{"Something terribly wrong happened when deserializing animation!"});
     EXPECT_STREQ(static_cast<TestAnimation*>(entry.get())->name, "") << "the wrong kind reads nothing";
 }
 
@@ -640,8 +675,9 @@ TEST_F(SerializerTest, PolygonsWriteTheirPartsAndReadSafely) {
     polygon.Triangles = {{{0, 1, 2}, 50.0}, {{1, 3, 2}, 50.5}};
     polygon.Area = 100.5;
     const std::string written = Written([&](Serializer& s) { s.WritePolygon("Shape", polygon); });
-    EXPECT_EQ(written, "<Shape><Points count=\"4\">0;0;10;0;0;10;10;10;</><Indices count=\"6\">0;1;2;1;3;2;</>"
-                       "<Areas count=\"2\">50;50.5;</></>");
+    EXPECT_EQ(written,
+              "<Shape><Points count=\"4\">0;0;10;0;0;10;10;10;</><Indices count=\"6\">0;1;2;1;3;2;</>"
+              "<Areas count=\"2\">50;50.5;</></>");
     EXPECT_EQ(Written([&](Serializer& s) { s.WritePolygon("Shape", Polygon()); }), "<Shape></>");
 
     struct Case {
@@ -657,21 +693,23 @@ TEST_F(SerializerTest, PolygonsWriteTheirPartsAndReadSafely) {
         {"empty field keeps the polygon", "<Shape></>", false, 4, 2, 100.5},
         {"missing field keeps the polygon", "", false, 4, 2, 100.5},
         {"no points empties it", "<Shape><Other/></>", true, 0, 0, 0},
-        {"count beyond the data", "<Shape><Points count=\"1000000\">1;2;3;4;5</><Indices count=\"3\">0;1;0;</></>",
-         true, 2, 1, 0},
+        {"count beyond the data",
+         "<Shape><Points count=\"1000000\">1;2;3;4;5</><Indices count=\"3\">0;1;0;</></>", true, 2, 1, 0},
         {"indices out of range are dropped with their areas",
          "<Shape><Points count=\"3\">0;0;1;0;0;1;</><Indices count=\"9\">0;1;2;0;1;3;-1;1;2;</>"
          "<Areas count=\"3\">4;5;6;</></>",
          true, 3, 1, 4},
         {"missing indices", "<Shape><Points count=\"2\">0;0;1;1;</></>", true, 2, 0, 0},
-        {"more areas than triangles", "<Shape><Points count=\"3\">0;0;1;0;0;1;</><Indices count=\"3\">0;1;2;</>"
-                                      "<Areas count=\"5\">1;2;3;4;5;</></>",
+        {"more areas than triangles",
+         "<Shape><Points count=\"3\">0;0;1;0;0;1;</><Indices count=\"3\">0;1;2;</>"
+         "<Areas count=\"5\">1;2;3;4;5;</></>",
          true, 3, 1, 1},
-        {"indices count not a multiple of three", "<Shape><Points count=\"3\">0;0;1;0;0;1;</>"
-                                                  "<Indices count=\"5\">0;1;2;0;1;</></>",
+        {"indices count not a multiple of three",
+         "<Shape><Points count=\"3\">0;0;1;0;0;1;</>"
+         "<Indices count=\"5\">0;1;2;0;1;</></>",
          true, 3, 1, 0},
-        {"short index text", "<Shape><Points count=\"3\">0;0;1;0;0;1;</><Indices count=\"6\">0;1;2;0</></>", true,
-         3, 1, 0},
+        {"short index text", "<Shape><Points count=\"3\">0;0;1;0;0;1;</><Indices count=\"6\">0;1;2;0</></>",
+         true, 3, 1, 0},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -683,7 +721,8 @@ TEST_F(SerializerTest, PolygonsWriteTheirPartsAndReadSafely) {
         EXPECT_EQ(back.Triangles.size(), row.triangles);
         EXPECT_EQ(back.Area, row.area);
         for (const auto& triangle : back.Triangles)
-            for (int32_t index : triangle.Index) EXPECT_LT(static_cast<size_t>(index), back.Points.size());
+            for (int32_t index : triangle.Index)
+                EXPECT_LT(static_cast<size_t>(index), back.Points.size());
         EXPECT_STREQ(reader.GetCursorName(), "r") << "the cursor returns to the record";
     }
     Polygon back;
@@ -794,15 +833,15 @@ TEST_F(ScriptCodeReading, CodeInMemoryWinsAndFilesFillTheRest) {
     ScriptCode withSource;
     withSource.SourceCode = "return function() end";
     const Case cases[] = {
-        {"bytecode in memory reads nothing", withBytes, "<Code><ByteCode><![CDATA[QUJD]]></></>", SaveTrust::Definition,
-         "existing", "", -1, 0},
-        {"source in memory is compiled", withSource, "<Code><ByteCode><![CDATA[QUJD]]></></>", SaveTrust::Definition,
-         "compiled:return function() end", "return function() end", -1, 1},
-        {"base64 bytecode is decoded", ScriptCode(), "<Code><ByteCode><![CDATA[QUJD]]></></>", SaveTrust::Definition,
-         "ABC", "", -1, 0},
+        {"bytecode in memory reads nothing", withBytes, "<Code><ByteCode><![CDATA[QUJD]]></></>",
+         SaveTrust::Definition, "existing", "", -1, 0},
+        {"source in memory is compiled", withSource, "<Code><ByteCode><![CDATA[QUJD]]></></>",
+         SaveTrust::Definition, "compiled:return function() end", "return function() end", -1, 1},
+        {"base64 bytecode is decoded", ScriptCode(), "<Code><ByteCode><![CDATA[QUJD]]></></>",
+         SaveTrust::Definition, "ABC", "", -1, 0},
         {"empty bytecode compiles the source", ScriptCode(),
-         "<Code><ByteCode><![CDATA[]]></><SourceCode><![CDATA[src]]></></>", SaveTrust::Definition, "compiled:src",
-         "src", -1, 0 + 1},
+         "<Code><ByteCode><![CDATA[]]></><SourceCode><![CDATA[src]]></></>", SaveTrust::Definition,
+         "compiled:src", "src", -1, 0 + 1},
         {"an offset points into the loaded block", ScriptCode(), "<Code><ByteCodeOffset>7</></>",
          SaveTrust::Definition, "", "", 7, 0},
         {"a player file never supplies code", ScriptCode(), "<Code><ByteCode><![CDATA[QUJD]]></></>",
@@ -857,11 +896,8 @@ TEST_F(ScriptCodeReading, BadOrMissingCodeIsFatal) {
 
 TEST_F(SerializerTest, MalformedInputIsWarnedAboutAndReadsAsEmpty) {
     const char* const inputs[] = {
-        "<r><Flags>1</>",
-        "<r><Name><![CDATA[x</></>",
-        "<r attr=\"1></r>",
-        "text only",
-        "<r><!-- unterminated </r>",
+        "<r><Flags>1</>", "<r><Name><![CDATA[x</></>", "<r attr=\"1></r>",
+        "text only",      "<r><!-- unterminated </r>",
     };
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
@@ -885,14 +921,17 @@ TEST_F(SerializerTest, MalformedInputIsWarnedAboutAndReadsAsEmpty) {
 
 TEST_F(SerializerTest, DeepNestingIsRefusedBeforeParsing) {
     std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
     Serializer reader;
     EXPECT_FALSE(reader.BeginReadText(deep, SaveTrust::Definition));
     EXPECT_TRUE(Warned("nest too deeply"));
 
     std::string fine;
-    for (int i = 0; i < 100; ++i) fine += "<a x='<b>' y=\"/>\"><!-- <c> --><![CDATA[<d>]]>";
-    for (int i = 0; i < 100; ++i) fine += "</>";
+    for (int i = 0; i < 100; ++i)
+        fine += "<a x='<b>' y=\"/>\"><!-- <c> --><![CDATA[<d>]]>";
+    for (int i = 0; i < 100; ++i)
+        fine += "</>";
     EXPECT_TRUE(reader.BeginReadText(fine, SaveTrust::Definition));
 }
 
