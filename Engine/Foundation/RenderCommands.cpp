@@ -31,9 +31,13 @@ void MakeQuadVertices(float x0, float y0, float x1, float y1, float u0, float v0
 }
 
 void MakeQuadVerticesTransformed(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                                 Vertex* out, float w, const RenderMatrix& matrix) {
+                                 Vertex* out, float w, const Matrix3& matrix) {
     MakeQuadVertices(x0, y0, x1, y1, u0, v0, u1, v1, out, w);
-    for (int i = 0; i < 4; ++i) matrix.TransformPoint(out[i].x, out[i].y, out[i].x, out[i].y);
+    for (int i = 0; i < 4; ++i) {
+        const MatrixPoint p = matrix.TransformPoint(out[i].x, out[i].y);
+        out[i].x = p[0];
+        out[i].y = p[1];
+    }
 }
 
 void Renderer::ResetStateCache() {
@@ -201,21 +205,20 @@ void Renderer::BeginInstances(Texture* texture, uint32_t templateIndex, uint32_t
     }
 }
 
-void Renderer::AddInstance(const RenderMatrix& matrix, const RenderColor& colour) {
+void Renderer::AddInstance(const Matrix3& m, const RenderColor& colour) {
     // More instances than the batch announced have no room: they are dropped.
     if (stateCache.batchAdded >= stateCache.batchCount) return;
     ++stateCache.batchAdded;
-    const float* m = matrix.m;
     if (capabilities & CapHardwareInstancing) {
         const size_t at = size_t(stateCache.batchStart) + size_t(stateCache.instanceSlot++) * HardwareInstanceFloats;
-        const float record[HardwareInstanceFloats] = {m[0], m[1], m[3], m[4], m[6], m[7],
+        const float record[HardwareInstanceFloats] = {m.m00, m.m01, m.m10, m.m11, m.m20, m.m21,
                                                       colour.r, colour.g, colour.b, colour.a};
         std::copy(record, record + HardwareInstanceFloats, instanceData.begin() + ptrdiff_t(at));
     } else if (capabilities & CapShaderInstancing) {
         const uint32_t i = stateCache.instanceSlot++;
         const uint32_t n = stateCache.batchCount;
         const size_t start = stateCache.batchStart;
-        const float columns[8] = {m[0], m[3], m[6], 0.0f, m[1], m[4], m[7], 0.0f};
+        const float columns[8] = {m.m00, m.m10, m.m20, 0.0f, m.m01, m.m11, m.m21, 0.0f};
         std::copy(columns, columns + 8, instanceData.begin() + ptrdiff_t(start + 8 * size_t(i)));
         const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
         std::copy(rgba, rgba + 4, instanceData.begin() + ptrdiff_t(start + 4 * (2 * size_t(n) + i)));
@@ -226,7 +229,9 @@ void Renderer::AddInstance(const RenderMatrix& matrix, const RenderColor& colour
         Vertex* out = AllocVertices(4, first);
         for (uint32_t k = 0; k < 4; ++k) {
             out[k] = templateVertices[templateIndex + k];
-            matrix.TransformPoint(out[k].x, out[k].y, out[k].x, out[k].y);
+            const MatrixPoint p = m.TransformPoint(out[k].x, out[k].y);
+            out[k].x = p[0];
+            out[k].y = p[1];
         }
         DrawQuads(stateCache.batchTexture, first, colour, stateCache.batchBlend);
     }

@@ -1,6 +1,8 @@
 // Recorded drawing: the vertex layout, the command records and quad-building helpers.
 #pragma once
 
+#include "Engine/Foundation/Matrix3.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -53,15 +55,6 @@ struct RenderColor {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// Nine floats row by row; points are row vectors, so m[6] and m[7] hold the translation.
-struct RenderMatrix {
-    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    void TransformPoint(float x, float y, float& outX, float& outY) const {
-        outX = x * m[0] + y * m[3] + m[6];
-        outY = x * m[1] + y * m[4] + m[7];
-    }
-};
-
 // Quads batched into one draw: 16-bit indices reach 65536 vertices.
 constexpr uint32_t MaxQuadsPerBatch = 16384;
 // Instances drawn per pass of shader instancing (constant registers c4-c243).
@@ -73,6 +66,6 @@ constexpr uint32_t HardwareInstanceFloats = 10;
 void MakeQuadVertices(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                       Vertex* out, float w);
 void MakeQuadVerticesTransformed(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                                 Vertex* out, float w, const RenderMatrix& matrix);
+                                 Vertex* out, float w, const Matrix3& matrix);
 
 } // namespace ZYL

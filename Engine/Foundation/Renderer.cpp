@@ -2,6 +2,7 @@
 #include "Engine/Foundation/Renderer.h"
 
 #include "Engine/Foundation/CVar.h"
+#include "Engine/Foundation/File.h"
 #include "Engine/Foundation/Log.h"
 #include "Platform/Graphics/NativeWindow.h"
 
@@ -47,18 +48,10 @@ const char* ResetErrorName(Gfx::Result result) {
     }
 }
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
-    SDL_RWops* stream = SDL_RWFromFile(path, "rb");
-    if (!stream) return false;
-    const Sint64 size = SDL_RWsize(stream);
-    bool ok = size > 0;
-    if (ok) {
-        out.resize(size_t(size));
-        ok = SDL_RWread(stream, out.data(), 1, out.size()) == out.size();
-    }
-    SDL_RWclose(stream);
-    return ok;
+// Maps a whole shader file; false when it cannot be opened or mapped.
+bool MapShaderFile(FS::File& file, FileView& view, const char* path) {
+    if (file.Open(path, 0) != 0) return false;
+    return file.Map(view, 0, 0) == 0;
 }
 
 } // namespace
@@ -251,38 +244,35 @@ void Renderer::LoadShaders() {
     }
 }
 
-void Renderer::LoadVertexShader(Gfx::VertexShader*& field, const char* path) {
+template <typename Shader, typename Create>
+static void LoadShaderFile(Shader*& field, const char* path, const char* failure, Create create) {
     Gfx::SafeRelease(field);
-    std::vector<uint8_t> code;
-    if (!ReadWholeFile(path, code)) {
+    FS::File file;
+    FileView view;
+    if (!MapShaderFile(file, view, path)) {
         LogError("Can't map shader file %s!", path);
-        return;
-    }
-    if (code.size() < 3 || code[0] != 0) {
+    } else if (view.size < 3 || static_cast<const uint8_t*>(view.data)[0] != 0) {
         LogError("Invalid shader file %s!", path);
-        return;
-    }
-    if (Gfx::Failed(device->CreateVertexShader(code.data(), uint32_t(code.size()), &field))) {
+    } else if (Gfx::Failed(create(view.data, view.size, &field))) {
         field = nullptr;
-        LogError("Loading vertex shader %s failed!", path);
+        LogError(failure, path);
     }
+    file.Unmap(view);
+    file.Close();
+}
+
+void Renderer::LoadVertexShader(Gfx::VertexShader*& field, const char* path) {
+    LoadShaderFile(field, path, "Loading vertex shader %s failed!",
+                   [this](const void* code, uint32_t size, Gfx::VertexShader** out) {
+                       return device->CreateVertexShader(code, size, out);
+                   });
 }
 
 void Renderer::LoadPixelShader(Gfx::PixelShader*& field, const char* path) {
-    Gfx::SafeRelease(field);
-    std::vector<uint8_t> code;
-    if (!ReadWholeFile(path, code)) {
-        LogError("Can't map shader file %s!", path);
-        return;
-    }
-    if (code.size() < 3 || code[0] != 0) {
-        LogError("Invalid shader file %s!", path);
-        return;
-    }
-    if (Gfx::Failed(device->CreatePixelShader(code.data(), uint32_t(code.size()), &field))) {
-        field = nullptr;
-        LogError("Loading pixel shader %s failed!", path);
-    }
+    LoadShaderFile(field, path, "Loading pixel shader %s failed!",
+                   [this](const void* code, uint32_t size, Gfx::PixelShader** out) {
+                       return device->CreatePixelShader(code, size, out);
+                   });
 }
 
 void Renderer::ResetDevice(int width, int height, bool fullscreenMode) {

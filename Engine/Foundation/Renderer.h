@@ -110,7 +110,7 @@ public:
     void SetTint(const RenderColor& colour);
     Vertex* AllocInstanceTemplate(uint32_t& index);
     void BeginInstances(Texture* texture, uint32_t templateIndex, uint32_t count, uint32_t blend);
-    void AddInstance(const RenderMatrix& matrix, const RenderColor& colour);
+    void AddInstance(const Matrix3& matrix, const RenderColor& colour);
     void SetClipRect(uint8_t enable, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void DisableClip();
     void BeginRenderToTexture();

@@ -1,6 +1,7 @@
 // Texture records, their device textures and the queue that carries texture work to the render thread.
 #include "Engine/Foundation/Texture.h"
 
+#include "Engine/Foundation/ImageDecoder.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Renderer.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 // Texture work may take this long per call, so that loading never stalls a frame for long.
 constexpr uint32_t TextureCommandBudgetMs = 20;
-
-uint32_t NextPowerOfTwo(uint32_t value) {
-    uint32_t result = 1;
-    while (result < value) result <<= 1;
-    return result;
-}
 
 const char* TextureErrorText(Gfx::Result result) {
     switch (result) {
@@ -90,6 +85,29 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
         renderer->QueueTextureCommand(command);
     }
     return texture;
+}
+
+Texture* LoadTextureFromFile(const char* path) {
+    static const ImageAllocator sdlAllocator{&SDL_malloc, &SDL_free};
+    ImageDescriptor image;
+    const ResultCode result =
+        DecodeImageFile(image, path, TexturesNeedPowerOfTwo() ? ImageDecodePowerOfTwo : 0, &sdlAllocator);
+    if (result != 0) {
+        LogWarning("Loading image %s failed: %u", path, result);
+        FreeImageDescriptor(image, &sdlAllocator);
+        return nullptr;
+    }
+    DecodedTexture decoded;
+    decoded.width = image.width;
+    decoded.height = image.height;
+    decoded.canvasWidth = image.canvasWidth;
+    decoded.canvasHeight = image.canvasHeight;
+    decoded.nominalWidth = image.nominalWidth;
+    decoded.nominalHeight = image.nominalHeight;
+    decoded.channels = image.channels;
+    decoded.pixels = image.pixels;
+    decoded.alphaMask = image.alphaMask;
+    return CreateTextureFromDecoded(path, decoded);
 }
 
 Texture* Renderer::CreateEmptyTexture(int width, int height, uint32_t flags, int nominalWidth, int nominalHeight) {

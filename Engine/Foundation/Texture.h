@@ -62,6 +62,11 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image);
 // Whether pictures must sit on power-of-two canvases (the device cannot take other sizes).
 bool TexturesNeedPowerOfTwo();
 
+// Decodes an image file (on a power-of-two canvas when the device needs one) and makes a record of it,
+// uploaded now or queued as CreateTextureFromDecoded does; null with a warning when decoding fails.
+// Any thread.
+Texture* LoadTextureFromFile(const char* path);
+
 // 0 or 255: the picture's alpha at (x, y) for picking. Reads the mask or the texture's memory copy.
 uint8_t GetTextureAlpha(const Texture* texture, int x, int y);
 // The device texture's A8R8G8B8 texel at (x, y).

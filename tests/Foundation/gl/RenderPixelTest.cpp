@@ -240,19 +240,19 @@ TEST_F(GLRendererTest, InstancingModesDrawTheSamePixels) {
             const int count = 90; // more than one shader-instancing pass
             renderer->BeginInstances(texture, index, count, BlendAdditive);
             for (int i = 0; i < count; ++i) {
-                RenderMatrix m;
+                // Rotated and scaled, in rows of 30 that never overlap.
                 const float angle = 0.1f * float(i);
-                const float scale = 1.0f + 0.01f * float(i);
-                m.m[0] = std::cos(angle) * scale, m.m[1] = std::sin(angle) * scale;
-                m.m[3] = -std::sin(angle) * scale, m.m[4] = std::cos(angle) * scale;
-                m.m[6] = 40.0f + 14.0f * float(i), m.m[7] = 100.0f + 5.0f * float(i % 7);
+                const float scale = 1.0f + 0.005f * float(i);
+                Matrix3 m(std::cos(angle) * scale, std::sin(angle) * scale, 0, -std::sin(angle) * scale,
+                          std::cos(angle) * scale, 0, 30.0f + 45.0f * float(i % 30), 60.0f + 60.0f * float(i / 30), 1);
                 renderer->AddInstance(m, RenderColor{1.0f, float(i % 3) / 2.0f, 0.25f, 0.5f});
             }
         });
-        // Instance 0 at (40, 100), red 1 x 0.5, green 0, blue 0.25 x 0.5.
-        EXPECT_TRUE(Near(At(pixels, 40, 100), 0.5f, 0.0f, 0.125f));
-        // Instance 89 lies in the second pass of shader instancing: (1286, 110), green (89 % 3) / 2 = 1.
-        EXPECT_TRUE(Near(At(pixels, 1286, 110), 0.5f, 0.5f, 0.125f));
+        // Instance 0 at (30, 60): red 1 x 0.5, green 0, blue 0.25 x 0.5 added to black.
+        EXPECT_TRUE(Near(At(pixels, 30, 60), 0.5f, 0.0f, 0.125f));
+        // Instance 89, in the second pass of shader instancing, at (1335, 180) with green 1.
+        EXPECT_TRUE(Near(At(pixels, 1335, 180), 0.5f, 0.5f, 0.125f));
+        EXPECT_TRUE(Near(At(pixels, 5, 5), 0, 0, 0));
         if (reference.empty()) {
             reference = pixels;
         } else {
@@ -318,12 +318,16 @@ TEST_F(GLRendererTest, LoadingFrameShowsTheCachedSceneDimmedUnderTheAnimation) {
 
 TEST_F(GLRendererTest, ResizingTheWindowResetsTheBackBufferAndLetterbox) {
     Start(1366, 768);
+    // The window system resizes the window and reports it.
     SDL_SetWindowSize(renderer->window, 1024, 768);
-    // The window system reports the new size a little later; pump until it arrives.
-    for (int i = 0; i < 200 && renderer->windowWidth != 1024; ++i) {
-        renderer->PumpSDLEvents();
-        SDL_Delay(10);
-    }
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_RESIZED;
+    resized.window.windowID = SDL_GetWindowID(renderer->window);
+    resized.window.data1 = 1024;
+    resized.window.data2 = 768;
+    SDL_PushEvent(&resized);
+    renderer->PumpSDLEvents();
     ASSERT_EQ(renderer->windowWidth, 1024);
     EXPECT_FLOAT_EQ(renderer->visibleOriginX, 176.0f);
     const auto pixels = Frame([&] {
