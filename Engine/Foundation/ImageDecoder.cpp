@@ -2,7 +2,7 @@
 // engine's image container, with optional power-of-two canvas and edge replication.
 #include "Engine/Foundation/ImageDecoder.h"
 
-#include "Engine/Foundation/ImageFileData.h"
+#include "Engine/Foundation/File.h"
 
 #include <png.h>
 
@@ -419,9 +419,13 @@ ResultCode DecodeImageMemory(ImageDescriptor& image, const uint8_t* data, size_t
 
 ResultCode DecodeImageFile(ImageDescriptor& image, const char* path, uint32_t flags, const ImageAllocator* allocator) {
     FreeImageDescriptor(image, allocator);
-    ImageFileData file;
-    if (ResultCode code = file.Open(path)) return code;
-    return DecodeImageMemory(image, file.Data(), file.Size(), flags, allocator);
+    FS::File file;
+    if (ResultCode code = file.Open(path ? path : "", FileModeRead)) return code;
+    FileView view;
+    if (ResultCode code = file.Map(view, 0, 0)) return code;
+    const ResultCode code = DecodeImageMemory(image, view.data, view.size, flags, allocator);
+    file.Unmap(view);
+    return code;
 }
 
 } // namespace ZYL
