@@ -61,7 +61,7 @@ void Renderer::PumpSDLEvents() {
 }
 
 void Renderer::OnWindowResized() {
-    QueueEvent(EngineEvent::Resized);
+    QueueEvent(AppEventResized);
     if (!window) return;
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     int width = 0, height = 0;
@@ -80,43 +80,43 @@ void Renderer::OnWindowResized() {
 
 void Renderer::HandleSDLEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: QueueEvent(EngineEvent::Quit); break;
+    case SDL_QUIT: QueueEvent(AppEventQuit); break;
     case SDL_APP_TERMINATING: break;
-    case SDL_APP_LOWMEMORY: QueueEvent(EngineEvent::LowMemory); break;
+    case SDL_APP_LOWMEMORY: QueueEvent(AppEventLowMemory); break;
     case SDL_APP_DIDENTERFOREGROUND:
         minimised.store(0, std::memory_order_release);
-        QueueEvent(EngineEvent::Restored);
+        QueueEvent(AppEventRestored);
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: QueueEvent(EngineEvent::FocusLost); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: QueueEvent(EngineEvent::FocusGained); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: QueueEvent(AppEventFocusLost); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: QueueEvent(AppEventFocusGained); break;
         case SDL_WINDOWEVENT_RESIZED: OnWindowResized(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimised.store(1, std::memory_order_release);
-            QueueEvent(EngineEvent::Minimised);
+            QueueEvent(AppEventMinimised);
             break;
         case SDL_WINDOWEVENT_RESTORED:
             minimised.store(0, std::memory_order_release);
-            QueueEvent(EngineEvent::Restored);
+            QueueEvent(AppEventRestored);
             break;
         default: break;
         }
         break;
     case SDL_KEYDOWN:
         switch (event.key.keysym.sym) {
-        case SDLK_BACKSPACE: QueueEvent(EngineEvent::MakeCharacter(8)); break;
-        case SDLK_TAB: QueueEvent(EngineEvent::MakeCharacter(9)); break;
-        case SDLK_RETURN: QueueEvent(EngineEvent::MakeCharacter(13)); break;
+        case SDLK_BACKSPACE: QueueEvent(CharacterEvent(8)); break;
+        case SDLK_TAB: QueueEvent(CharacterEvent(9)); break;
+        case SDLK_RETURN: QueueEvent(CharacterEvent(13)); break;
         case SDLK_F4:
             if (event.key.keysym.mod == KMOD_LALT || event.key.keysym.mod == KMOD_RALT)
-                QueueEvent(EngineEvent::Quit);
+                QueueEvent(AppEventQuit);
             break;
         default: break;
         }
         break;
     case SDL_TEXTINPUT:
-        DecodeUtf8(event.text.text, [this](uint32_t code) { QueueEvent(EngineEvent::MakeCharacter(code)); });
+        DecodeUtf8(event.text.text, [this](uint32_t code) { QueueEvent(CharacterEvent(code)); });
         break;
     case SDL_MOUSEMOTION:
         CurrentMouseState.x = float(event.motion.x);

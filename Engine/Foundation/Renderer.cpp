@@ -72,13 +72,13 @@ void Renderer::Init(const RendererSettings& settings) {
     if (!window) renderThread = std::this_thread::get_id();
     LogMessage("Direct3D9 information:");
     InitDirect3D();
-    virtualWidth = settings.virtualWidth;
-    virtualHeight = settings.virtualHeight;
-    std::copy(std::begin(settings.safeRect), std::end(settings.safeRect), safeRect);
-    windowTitle = settings.title;
-    CreateDevice(settings.windowWidth, settings.windowHeight, settings.fullscreen);
-    if (window) SDL_SetWindowTitle(window, settings.title.c_str());
-    windowTitle = settings.title;
+    virtualWidth = settings.VirtualWidth;
+    virtualHeight = settings.VirtualHeight;
+    std::copy(std::begin(settings.SafeRect), std::end(settings.SafeRect), safeRect);
+    windowTitle = settings.Title;
+    CreateDevice(settings.WindowWidth, settings.WindowHeight, settings.Fullscreen);
+    if (window) SDL_SetWindowTitle(window, settings.Title.c_str());
+    windowTitle = settings.Title;
     frameCounter = 0;
     elapsedTime = 0.0;
 }

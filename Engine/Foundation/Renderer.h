@@ -1,6 +1,7 @@
 // The renderer: window, graphics device, per-frame command recording, textures and the event pump.
 #pragma once
 
+#include "Engine/Foundation/AppSubsystems.h"
 #include "Engine/Foundation/RenderCommands.h"
 #include "Engine/Foundation/Texture.h"
 #include "Platform/Graphics/GraphicsDevice.h"
@@ -34,16 +35,6 @@ public:
 };
 
 } // namespace Render
-
-struct RendererSettings {
-    int virtualWidth = 1366;
-    int virtualHeight = 768;
-    int windowWidth = 1200;
-    int windowHeight = 797;
-    bool fullscreen = false;
-    float safeRect[4] = {176.0f, 0.0f, 1200.0f, 768.0f}; // x0, y0, x1, y1
-    std::string title;
-};
 
 // Capability bits.
 constexpr uint32_t CapNonPowerOfTwo = 1;
@@ -252,18 +243,8 @@ struct MouseState {
 };
 extern MouseState CurrentMouseState;
 
-// Engine event codes the pump queues; the character event carries its code from bit 8 up.
-namespace EngineEvent {
-constexpr uint32_t Quit = 0;
-constexpr uint32_t Minimised = 1;
-constexpr uint32_t Restored = 3;
-constexpr uint32_t FocusLost = 4;
-constexpr uint32_t FocusGained = 5;
-constexpr uint32_t Resized = 6;
-constexpr uint32_t Character = 7;
-constexpr uint32_t LowMemory = 8;
-constexpr uint32_t MakeCharacter(uint32_t code) { return (code << 8) + Character; }
-} // namespace EngineEvent
+// An engine event of the character kind.
+constexpr AppEvent CharacterEvent(uint32_t code) { return (code << 8) + AppEventCharacter; }
 
 // Cursor operations of the Game's switch between hardware and drawn cursors.
 void HideSystemCursor(void* ignored = nullptr);

@@ -91,9 +91,9 @@ TEST_F(RenderDeviceTest, CreationSetsUpWindowDeviceAndDefaultState) {
     Renderer::SetSystemFactory(&Testing::MakeRecordingSystem);
     renderer = std::make_unique<Renderer>();
     RendererSettings settings;
-    settings.windowWidth = 800;
-    settings.windowHeight = 600;
-    settings.title = "Title";
+    settings.WindowWidth = 800;
+    settings.WindowHeight = 600;
+    settings.Title = "Title";
     renderer->Init(settings);
 
     ASSERT_NE(renderer->window, nullptr);

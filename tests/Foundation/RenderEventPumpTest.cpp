@@ -85,8 +85,8 @@ TEST_F(RenderEventPumpTest, EventsBecomeEngineEventsInOrder) {
     Key(SDLK_RETURN, KMOD_NONE);
     Key(SDLK_a, KMOD_NONE);
     Text("a");
-    EXPECT_THAT(Pump(), ElementsAre(EngineEvent::Quit, EngineEvent::LowMemory, EngineEvent::FocusLost,
-                                    EngineEvent::FocusGained, (8u << 8) + 7, (9u << 8) + 7, (13u << 8) + 7,
+    EXPECT_THAT(Pump(), ElementsAre(AppEventQuit, AppEventLowMemory, AppEventFocusLost,
+                                    AppEventFocusGained, (8u << 8) + 7, (9u << 8) + 7, (13u << 8) + 7,
                                     (97u << 8) + 7));
     EXPECT_TRUE(Pump().empty());
 }
@@ -106,7 +106,7 @@ TEST_F(RenderEventPumpTest, AltF4QuitsOnlyWithExactlyOneAlt) {
         SCOPED_TRACE(c.mod);
         Key(SDLK_F4, c.mod);
         const auto events = Pump();
-        EXPECT_EQ(events == std::vector<uint32_t>{EngineEvent::Quit}, c.quits);
+        EXPECT_EQ(events == std::vector<uint32_t>{AppEventQuit}, c.quits);
         if (!c.quits) {
             EXPECT_TRUE(events.empty());
         }
@@ -130,7 +130,7 @@ TEST_F(RenderEventPumpTest, TextInputQueuesEveryCodePoint) {
         SCOPED_TRACE(c.text);
         Text(c.text);
         std::vector<uint32_t> expected;
-        for (uint32_t code : c.codes) expected.push_back(EngineEvent::MakeCharacter(code));
+        for (uint32_t code : c.codes) expected.push_back(CharacterEvent(code));
         EXPECT_EQ(Pump(), expected);
     }
 }
@@ -192,21 +192,21 @@ TEST_F(RenderEventPumpTest, OnlyTheFirstFingerActsAsTheLeftButton) {
 
 TEST_F(RenderEventPumpTest, MinimiseAndRestoreGateTheFrame) {
     Window(SDL_WINDOWEVENT_MINIMIZED);
-    EXPECT_THAT(Pump(), ElementsAre(EngineEvent::Minimised));
+    EXPECT_THAT(Pump(), ElementsAre(AppEventMinimised));
     EXPECT_EQ(renderer->minimised, 1);
     Window(SDL_WINDOWEVENT_RESTORED);
-    EXPECT_THAT(Pump(), ElementsAre(EngineEvent::Restored));
+    EXPECT_THAT(Pump(), ElementsAre(AppEventRestored));
     EXPECT_EQ(renderer->minimised, 0);
     renderer->minimised = 1;
     Plain(SDL_APP_DIDENTERFOREGROUND);
-    EXPECT_THAT(Pump(), ElementsAre(EngineEvent::Restored));
+    EXPECT_THAT(Pump(), ElementsAre(AppEventRestored));
     EXPECT_EQ(renderer->minimised, 0);
 }
 
 TEST_F(RenderEventPumpTest, ResizeToTheSameSizeKeepsTheLetterbox) {
     renderer->unitsPerPixel = 123.0f; // recomputing would overwrite it
     Window(SDL_WINDOWEVENT_RESIZED, 800, 600);
-    EXPECT_THAT(Pump(), ElementsAre(EngineEvent::Resized));
+    EXPECT_THAT(Pump(), ElementsAre(AppEventResized));
     EXPECT_EQ(renderer->unitsPerPixel, 123.0f);
     EXPECT_EQ(script.Count("Reset"), 0u);
 }
@@ -215,7 +215,7 @@ TEST_F(RenderEventPumpTest, ResizeToANewSizeResetsToIt) {
     SDL_SetWindowSize(renderer->window, 1024, 768);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Window(SDL_WINDOWEVENT_RESIZED, 1024, 768);
-    EXPECT_THAT(Pump(), ElementsAre(EngineEvent::Resized));
+    EXPECT_THAT(Pump(), ElementsAre(AppEventResized));
     EXPECT_EQ(renderer->windowWidth, 1024);
     EXPECT_EQ(renderer->windowHeight, 768);
     EXPECT_FLOAT_EQ(renderer->visibleOriginX, 176.0f);

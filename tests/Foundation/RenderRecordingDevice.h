@@ -439,9 +439,9 @@ protected:
         Renderer::SetSystemFactory(&MakeRecordingSystem);
         renderer = std::make_unique<Renderer>();
         RendererSettings settings;
-        settings.windowWidth = width;
-        settings.windowHeight = height;
-        settings.title = "test";
+        settings.WindowWidth = width;
+        settings.WindowHeight = height;
+        settings.Title = "test";
         renderer->Init(settings);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         script.log.clear();

@@ -53,9 +53,9 @@ protected:
         Renderer::SetSystemFactory(nullptr);
         renderer = std::make_unique<Renderer>();
         RendererSettings settings;
-        settings.windowWidth = width;
-        settings.windowHeight = height;
-        settings.title = "pixel test";
+        settings.WindowWidth = width;
+        settings.WindowHeight = height;
+        settings.Title = "pixel test";
         renderer->Init(settings);
         ASSERT_TRUE(renderer->HasDevice());
         ASSERT_EQ(renderer->windowWidth, width);
