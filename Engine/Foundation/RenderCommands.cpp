@@ -69,9 +69,9 @@ void Renderer::ResetFrameLists() {
 
 Vertex* Renderer::AllocVertices(uint32_t count, uint32_t& first) {
     first = uint32_t(vertices.size());
-    const size_t needed = vertices.size() + count;
-    if (needed > vertices.capacity()) vertices.reserve(needed);
-    vertices.resize(needed);
+    // Growing by whole multiples keeps a frame of many small allocations linear; the capacity
+    // survives from frame to frame.
+    vertices.resize(vertices.size() + count);
     return vertices.data() + first;
 }
 
