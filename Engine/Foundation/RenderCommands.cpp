@@ -256,6 +256,8 @@ void Renderer::BeginRenderToTexture() {
     if (!sceneCacheTexture) sceneCacheTexture = CreateEmptyTexture(windowWidth, windowHeight, TextureFlagRenderTarget, 0, 0);
     Flush();
     ResetFrameLists();
+    // A resize seen by the flush's pump resets the device, which drops the cache texture.
+    if (!sceneCacheTexture) sceneCacheTexture = CreateEmptyTexture(windowWidth, windowHeight, TextureFlagRenderTarget, 0, 0);
     AddCommand(CmdSetTargetCache, reinterpret_cast<uintptr_t>(sceneCacheTexture), 0);
     AddCommand(CmdClear, Gfx::ClearTarget, 0);
     AddCommand(CmdBeginScene, 0, 0);

@@ -436,6 +436,26 @@ TEST_F(RenderToTextureTest, PassAfterAPresentWarnsNothing) {
     EXPECT_TRUE(renderer->commands.empty());
 }
 
+TEST_F(RenderToTextureTest, ResizeSeenDuringThePassStillTargetsACache) {
+    Start(800, 600);
+    SDL_SetWindowSize(renderer->window, 1024, 768);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_RESIZED;
+    resized.window.windowID = SDL_GetWindowID(renderer->window);
+    SDL_PushEvent(&resized);
+    renderer->BeginRenderToTexture();
+    // The flush's pump reset the device to the new size; the pass has a cache of that size.
+    EXPECT_EQ(renderer->windowWidth, 1024);
+    ASSERT_NE(renderer->sceneCacheTexture, nullptr);
+    EXPECT_EQ(renderer->sceneCacheTexture->width, 1024.0f);
+    EXPECT_EQ(renderer->commands.front().a, reinterpret_cast<uintptr_t>(renderer->sceneCacheTexture));
+    script.log.clear();
+    renderer->EndRenderToTexture();
+    EXPECT_THAT(script.log, ::testing::Contains(::testing::StartsWith("SetRenderTarget texture#")));
+}
+
 TEST_F(RenderToTextureTest, ScreenTargetWithoutBackBufferIsFatal) {
     Start();
     EXPECT_EXIT(
