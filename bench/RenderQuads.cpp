@@ -81,8 +81,8 @@ void BM_BareGLQuads(benchmark::State& state) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("bare quads", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                          kHeight, SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow("bare quads", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kWidth, kHeight, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         state.SkipWithError("no GL context");
@@ -135,7 +135,8 @@ void BM_BareGLQuads(benchmark::State& state) {
     indices.reserve(size_t(kQuads) * 6);
     // 16-bit indices reach 16384 quads, enough for the frame.
     for (int q = 0; q < kQuads; ++q)
-        for (int k : {0, 1, 2, 3, 0, 2}) indices.push_back(uint16_t(q * 4 + k));
+        for (int k : {0, 1, 2, 3, 0, 2})
+            indices.push_back(uint16_t(q * 4 + k));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);

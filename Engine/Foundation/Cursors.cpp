@@ -5,7 +5,9 @@
 
 namespace ZYL {
 
-void HideSystemCursor(void*) { SDL_ShowCursor(SDL_DISABLE); }
+void HideSystemCursor(void*) {
+    SDL_ShowCursor(SDL_DISABLE);
+}
 
 void ResetHardwareCursor() {
     if (TheRenderer) TheRenderer->currentHardwareCursor = nullptr;

@@ -12,8 +12,7 @@ namespace {
 constexpr uint32_t ReplacementCharacter = 0xFFFD;
 
 // Decodes UTF-8 text into code points; a malformed sequence gives one replacement character.
-template <typename Emit>
-void DecodeUtf8(const char* text, Emit emit) {
+template <typename Emit> void DecodeUtf8(const char* text, Emit emit) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         const unsigned char lead = *p;
@@ -47,7 +46,9 @@ void DecodeUtf8(const char* text, Emit emit) {
 
 } // namespace
 
-void Renderer::QueueEvent(uint32_t code) { engineEvents.push_back(code); }
+void Renderer::QueueEvent(uint32_t code) {
+    engineEvents.push_back(code);
+}
 
 std::vector<uint32_t> Renderer::TakeAppEvents() {
     std::vector<uint32_t> taken;
@@ -57,7 +58,8 @@ std::vector<uint32_t> Renderer::TakeAppEvents() {
 
 void Renderer::PumpSDLEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleSDLEvent(event);
+    while (SDL_PollEvent(&event))
+        HandleSDLEvent(event);
 }
 
 void Renderer::OnWindowResized() {
@@ -80,18 +82,29 @@ void Renderer::OnWindowResized() {
 
 void Renderer::HandleSDLEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: QueueEvent(AppEventQuit); break;
-    case SDL_APP_TERMINATING: break;
-    case SDL_APP_LOWMEMORY: QueueEvent(AppEventLowMemory); break;
+    case SDL_QUIT:
+        QueueEvent(AppEventQuit);
+        break;
+    case SDL_APP_TERMINATING:
+        break;
+    case SDL_APP_LOWMEMORY:
+        QueueEvent(AppEventLowMemory);
+        break;
     case SDL_APP_DIDENTERFOREGROUND:
         minimised.store(0, std::memory_order_release);
         QueueEvent(AppEventRestored);
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: QueueEvent(AppEventFocusLost); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: QueueEvent(AppEventFocusGained); break;
-        case SDL_WINDOWEVENT_RESIZED: OnWindowResized(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            QueueEvent(AppEventFocusLost);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            QueueEvent(AppEventFocusGained);
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+            OnWindowResized();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimised.store(1, std::memory_order_release);
             QueueEvent(AppEventMinimised);
@@ -100,19 +113,27 @@ void Renderer::HandleSDLEvent(const SDL_Event& event) {
             minimised.store(0, std::memory_order_release);
             QueueEvent(AppEventRestored);
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case SDL_KEYDOWN:
         switch (event.key.keysym.sym) {
-        case SDLK_BACKSPACE: QueueEvent(CharacterEvent(8)); break;
-        case SDLK_TAB: QueueEvent(CharacterEvent(9)); break;
-        case SDLK_RETURN: QueueEvent(CharacterEvent(13)); break;
+        case SDLK_BACKSPACE:
+            QueueEvent(CharacterEvent(8));
+            break;
+        case SDLK_TAB:
+            QueueEvent(CharacterEvent(9));
+            break;
+        case SDLK_RETURN:
+            QueueEvent(CharacterEvent(13));
+            break;
         case SDLK_F4:
             if (event.key.keysym.mod == KMOD_LALT || event.key.keysym.mod == KMOD_RALT)
                 QueueEvent(AppEventQuit);
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case SDL_TEXTINPUT:
@@ -148,7 +169,8 @@ void Renderer::HandleSDLEvent(const SDL_Event& event) {
         CurrentMouseState.y = float(windowHeight) * event.tfinger.y;
         trackedFingerId = -1;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -25,7 +25,8 @@ void Renderer::DrawLoadingFrame() {
         }
         uint32_t first = 0;
         Vertex* quad = AllocVertices(4, first);
-        MakeQuadVertices(x0, y0, x1, y1, 0.0f, 0.0f, sceneCacheTexture->width / sceneCacheTexture->textureWidth,
+        MakeQuadVertices(x0, y0, x1, y1, 0.0f, 0.0f,
+                         sceneCacheTexture->width / sceneCacheTexture->textureWidth,
                          sceneCacheTexture->height / sceneCacheTexture->textureHeight, quad, 1.0f);
         DrawQuads(sceneCacheTexture, first, RenderColor{0.5f, 0.5f, 0.5f, 1.0f}, BlendReplace);
     }

@@ -30,8 +30,8 @@ void MakeQuadVertices(float x0, float y0, float x1, float y1, float u0, float v0
     out[3] = {x0, y1, u0, v1, w};
 }
 
-void MakeQuadVerticesTransformed(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                                 Vertex* out, float w, const Matrix3& matrix) {
+void MakeQuadVerticesTransformed(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                                 float v1, Vertex* out, float w, const Matrix3& matrix) {
     MakeQuadVertices(x0, y0, x1, y1, u0, v0, u1, v1, out, w);
     for (int i = 0; i < 4; ++i) {
         const MatrixPoint p = matrix.TransformPoint(out[i].x, out[i].y);
@@ -75,7 +75,9 @@ Vertex* Renderer::AllocVertices(uint32_t count, uint32_t& first) {
     return vertices.data() + first;
 }
 
-void Renderer::AddCommand(uint32_t type, uintptr_t a, uint32_t b) { AddCommandEx(type, a, b, 0); }
+void Renderer::AddCommand(uint32_t type, uintptr_t a, uint32_t b) {
+    AddCommandEx(type, a, b, 0);
+}
 
 void Renderer::AddCommandEx(uint32_t type, uintptr_t a, uint32_t b, uint32_t c) {
     commands.push_back(RenderCommand{type, a, b, c});
@@ -128,7 +130,8 @@ void Renderer::MergeOrRecordQuad(uint32_t firstVertex) {
     if (!commands.empty()) {
         RenderCommand& last = commands.back();
         // Merge only quads that follow the batch's vertices, and keep batches within 16-bit indices.
-        if (last.type == CmdDrawQuads && last.b < MaxQuadsPerBatch && last.a + uintptr_t(last.b) * 4 == firstVertex) {
+        if (last.type == CmdDrawQuads && last.b < MaxQuadsPerBatch &&
+            last.a + uintptr_t(last.b) * 4 == firstVertex) {
             ++last.b;
             stateCache.requiredIndexCount = std::max(stateCache.requiredIndexCount, last.b * 6);
             return;
@@ -210,9 +213,10 @@ void Renderer::AddInstance(const Matrix3& m, const RenderColor& colour) {
     if (stateCache.batchAdded >= stateCache.batchCount) return;
     ++stateCache.batchAdded;
     if (capabilities & CapHardwareInstancing) {
-        const size_t at = size_t(stateCache.batchStart) + size_t(stateCache.instanceSlot++) * HardwareInstanceFloats;
-        const float record[HardwareInstanceFloats] = {m.m00, m.m01, m.m10, m.m11, m.m20, m.m21,
-                                                      colour.r, colour.g, colour.b, colour.a};
+        const size_t at =
+            size_t(stateCache.batchStart) + size_t(stateCache.instanceSlot++) * HardwareInstanceFloats;
+        const float record[HardwareInstanceFloats] = {m.m00, m.m01,    m.m10,    m.m11,    m.m20,
+                                                      m.m21, colour.r, colour.g, colour.b, colour.a};
         std::copy(record, record + HardwareInstanceFloats, instanceData.begin() + ptrdiff_t(at));
     } else if (capabilities & CapShaderInstancing) {
         const uint32_t i = stateCache.instanceSlot++;
@@ -243,7 +247,9 @@ void Renderer::SetClipRect(uint8_t enable, int32_t x0, int32_t y0, int32_t x1, i
     commandData.insert(commandData.end(), words, words + 5);
 }
 
-void Renderer::DisableClip() { AddCommand(CmdSetClip, 0, 0); }
+void Renderer::DisableClip() {
+    AddCommand(CmdSetClip, 0, 0);
+}
 
 void Renderer::BeginRenderToTexture() {
     if (!commands.empty() && commands.back().type != CmdPresent) {
@@ -253,11 +259,13 @@ void Renderer::BeginRenderToTexture() {
     } else {
         screenFrameInterrupted = 0;
     }
-    if (!sceneCacheTexture) sceneCacheTexture = CreateEmptyTexture(windowWidth, windowHeight, TextureFlagRenderTarget, 0, 0);
+    if (!sceneCacheTexture)
+        sceneCacheTexture = CreateEmptyTexture(windowWidth, windowHeight, TextureFlagRenderTarget, 0, 0);
     Flush();
     ResetFrameLists();
     // A resize seen by the flush's pump resets the device, which drops the cache texture.
-    if (!sceneCacheTexture) sceneCacheTexture = CreateEmptyTexture(windowWidth, windowHeight, TextureFlagRenderTarget, 0, 0);
+    if (!sceneCacheTexture)
+        sceneCacheTexture = CreateEmptyTexture(windowWidth, windowHeight, TextureFlagRenderTarget, 0, 0);
     AddCommand(CmdSetTargetCache, reinterpret_cast<uintptr_t>(sceneCacheTexture), 0);
     AddCommand(CmdClear, Gfx::ClearTarget, 0);
     AddCommand(CmdBeginScene, 0, 0);
@@ -284,8 +292,8 @@ void Renderer::FlushRenderCommands() {
         Gfx::SafeRelease(vertexBuffer);
         const uint32_t capacity = uint32_t(vertices.capacity());
         if (Gfx::Failed(device->CreateVertexBuffer(capacity * uint32_t(sizeof(Vertex)),
-                                                   Gfx::UsageDynamic | Gfx::UsageWriteOnly, Gfx::Pool::Default,
-                                                   &vertexBuffer))) {
+                                                   Gfx::UsageDynamic | Gfx::UsageWriteOnly,
+                                                   Gfx::Pool::Default, &vertexBuffer))) {
             vertexBuffer = nullptr;
             LogError("Can't create vertex buffer!");
             return;
@@ -339,14 +347,19 @@ void Renderer::FlushRenderCommands() {
 void Renderer::ExecuteBlendMode(uint32_t blend) {
     uint32_t src, dst, srcAlpha, dstAlpha;
     switch (blend) {
-    case BlendReplace: src = Gfx::BlendOne, dst = Gfx::BlendZero, srcAlpha = Gfx::BlendZero, dstAlpha = Gfx::BlendOne; break;
+    case BlendReplace:
+        src = Gfx::BlendOne, dst = Gfx::BlendZero, srcAlpha = Gfx::BlendZero, dstAlpha = Gfx::BlendOne;
+        break;
     case BlendAlpha:
-        src = Gfx::BlendSrcAlpha, dst = Gfx::BlendInvSrcAlpha, srcAlpha = Gfx::BlendOne, dstAlpha = Gfx::BlendInvSrcAlpha;
+        src = Gfx::BlendSrcAlpha, dst = Gfx::BlendInvSrcAlpha, srcAlpha = Gfx::BlendOne,
+        dstAlpha = Gfx::BlendInvSrcAlpha;
         break;
     case BlendAdditive:
         src = Gfx::BlendSrcAlpha, dst = Gfx::BlendOne, srcAlpha = Gfx::BlendZero, dstAlpha = Gfx::BlendOne;
         break;
-    default: LogWarning("Blend mode %i is not supported yet", int(blend)); return;
+    default:
+        LogWarning("Blend mode %i is not supported yet", int(blend));
+        return;
     }
     device->SetRenderState(Gfx::RenderState::SrcBlend, src);
     device->SetRenderState(Gfx::RenderState::DestBlend, dst);
@@ -395,7 +408,9 @@ void Renderer::ExecuteClip(const RenderCommand& command) {
 
 void Renderer::ExecuteCommand(const RenderCommand& command) {
     switch (command.type) {
-    case CmdClear: device->Clear(uint32_t(command.a), 0xFF000000u, 1.0f, 0); break;
+    case CmdClear:
+        device->Clear(uint32_t(command.a), 0xFF000000u, 1.0f, 0);
+        break;
     case CmdPresent:
         if (Gfx::Failed(device->Present())) {
             RunLostDeviceLoop();
@@ -411,13 +426,15 @@ void Renderer::ExecuteCommand(const RenderCommand& command) {
     case CmdDrawQuads:
         if (command.b == 0) break;
         device->SetVertexDeclaration(vertexDeclaration);
-        device->SetStreamSource(0, vertexBuffer, uint32_t(command.a) * uint32_t(sizeof(Vertex)), sizeof(Vertex));
+        device->SetStreamSource(0, vertexBuffer, uint32_t(command.a) * uint32_t(sizeof(Vertex)),
+                                sizeof(Vertex));
         device->DrawIndexedPrimitive(Gfx::PrimitiveType::TriangleList, 0, 0, command.b * 4, 0, command.b * 2);
         break;
     case CmdDrawHardwareInstances:
         if (command.b == 0) break;
         device->SetVertexDeclaration(instancingDeclaration);
-        device->SetStreamSource(0, vertexBuffer, uint32_t(command.a) * uint32_t(sizeof(Vertex)), sizeof(Vertex));
+        device->SetStreamSource(0, vertexBuffer, uint32_t(command.a) * uint32_t(sizeof(Vertex)),
+                                sizeof(Vertex));
         device->SetStreamSourceFreq(0, Gfx::StreamIndexedData | command.b);
         device->SetStreamSource(1, instanceBuffer, command.c * uint32_t(sizeof(float)),
                                 HardwareInstanceFloats * sizeof(float));
@@ -429,14 +446,16 @@ void Renderer::ExecuteCommand(const RenderCommand& command) {
         break;
     case CmdDrawShaderInstances: {
         device->SetVertexDeclaration(vertexDeclaration);
-        device->SetStreamSource(0, vertexBuffer, uint32_t(command.a) * uint32_t(sizeof(Vertex)), sizeof(Vertex));
+        device->SetStreamSource(0, vertexBuffer, uint32_t(command.a) * uint32_t(sizeof(Vertex)),
+                                sizeof(Vertex));
         const uint32_t total = command.b;
         if (size_t(command.c) + size_t(total) * 12 > instanceData.size()) break;
         for (uint32_t done = 0; done < total; done += ShaderInstanceChunk) {
             const uint32_t n = std::min(ShaderInstanceChunk, total - done);
-            device->SetVertexShaderConstantF(TintRegister, &instanceData[command.c + 8 * size_t(done)], 2 * n);
-            device->SetVertexShaderConstantF(InstanceColourRegister,
-                                             &instanceData[command.c + 8 * size_t(total) + 4 * size_t(done)], n);
+            device->SetVertexShaderConstantF(TintRegister, &instanceData[command.c + 8 * size_t(done)],
+                                             2 * n);
+            device->SetVertexShaderConstantF(
+                InstanceColourRegister, &instanceData[command.c + 8 * size_t(total) + 4 * size_t(done)], n);
             device->DrawIndexedPrimitive(Gfx::PrimitiveType::TriangleList, 0, 0, n * 4, 0, n * 2);
         }
         break;
@@ -459,7 +478,9 @@ void Renderer::ExecuteCommand(const RenderCommand& command) {
         device->SetTexture(command.b, texture ? texture->deviceTexture : nullptr);
         break;
     }
-    case CmdSetBlendMode: ExecuteBlendMode(uint32_t(command.a)); break;
+    case CmdSetBlendMode:
+        ExecuteBlendMode(uint32_t(command.a));
+        break;
     case CmdSetPixelShaderConstants:
     case CmdSetVertexShaderConstants: {
         if ((size_t(command.c) + command.b) * 4 > constantData.size()) break;
@@ -485,8 +506,12 @@ void Renderer::ExecuteCommand(const RenderCommand& command) {
         }
         SetViewport();
         break;
-    case CmdSetClip: ExecuteClip(command); break;
-    default: LogError("Unsupported command type %d!", int(command.type)); break;
+    case CmdSetClip:
+        ExecuteClip(command);
+        break;
+    default:
+        LogError("Unsupported command type %d!", int(command.type));
+        break;
     }
 }
 

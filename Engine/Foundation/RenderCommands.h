@@ -65,7 +65,7 @@ constexpr uint32_t HardwareInstanceFloats = 10;
 // Corners in the order (x0, y0), (x1, y0), (x1, y1), (x0, y1), each with w.
 void MakeQuadVertices(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                       Vertex* out, float w);
-void MakeQuadVerticesTransformed(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                                 Vertex* out, float w, const Matrix3& matrix);
+void MakeQuadVerticesTransformed(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                                 float v1, Vertex* out, float w, const Matrix3& matrix);
 
 } // namespace ZYL

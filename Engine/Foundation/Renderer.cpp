@@ -38,13 +38,20 @@ const Gfx::VertexElement InstancingDeclaration[] = {
 
 const char* ResetErrorName(Gfx::Result result) {
     switch (result) {
-    case Gfx::DeviceLost: return "DeviceLost";
-    case Gfx::DeviceRemoved: return "DeviceMoved";
-    case Gfx::DriverInternalError: return "DriverInternalError";
-    case Gfx::OutOfVideoMemory: return "OutOfVideoMemory";
-    case Gfx::InvalidCall: return "Invalid call";
-    case Gfx::NotAvailable: return "NoAvaible";
-    default: return nullptr;
+    case Gfx::DeviceLost:
+        return "DeviceLost";
+    case Gfx::DeviceRemoved:
+        return "DeviceMoved";
+    case Gfx::DriverInternalError:
+        return "DriverInternalError";
+    case Gfx::OutOfVideoMemory:
+        return "OutOfVideoMemory";
+    case Gfx::InvalidCall:
+        return "Invalid call";
+    case Gfx::NotAvailable:
+        return "NoAvaible";
+    default:
+        return nullptr;
     }
 }
 
@@ -56,7 +63,9 @@ bool MapShaderFile(FS::File& file, FileView& view, const char* path) {
 
 } // namespace
 
-void Renderer::SetSystemFactory(SystemFactory factory) { systemFactory = factory ? factory : &Gfx::CreateGLSystem; }
+void Renderer::SetSystemFactory(SystemFactory factory) {
+    systemFactory = factory ? factory : &Gfx::CreateGLSystem;
+}
 
 Renderer::Renderer() : loadingAnimation(std::make_unique<Render::DefaultLoadingAnimation>()) {
     ResetStateCache();
@@ -113,7 +122,8 @@ void Renderer::InitDirect3D() {
     if (Gfx::Failed(direct3D->GetDeviceCaps(0, caps))) return;
 
     const bool hardwareVertices = caps.devCaps & Gfx::DevCapsHwTransformAndLight;
-    vertexProcessing = hardwareVertices ? Gfx::CreateHardwareVertexProcessing : Gfx::CreateSoftwareVertexProcessing;
+    vertexProcessing =
+        hardwareVertices ? Gfx::CreateHardwareVertexProcessing : Gfx::CreateSoftwareVertexProcessing;
     LogMessage("\tVertex processing: %s", hardwareVertices ? "HARDWARE" : "SOFTWARE");
 
     const int npot = cvNPOTSupport;
@@ -174,8 +184,8 @@ void Renderer::CreateWindowAndDevice(int width, int height, bool fullscreenMode)
     uint32_t flags = direct3D->WindowFlags();
     if (fullscreenMode) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_GRABBED;
     if (!window) {
-        window = SDL_CreateWindow(windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  flags);
+        window = SDL_CreateWindow(windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
         if (!window) {
             LogError("Unable to create window of size %ix%i: %s", width, height, SDL_GetError());
             return;
@@ -201,8 +211,8 @@ void Renderer::CreateWindowAndDevice(int width, int height, bool fullscreenMode)
     presentParameters.multiSampleType = 0;
     presentParameters.presentationInterval = Gfx::PresentInterval::Default;
 
-    if (Gfx::Failed(direct3D->CreateDevice(0, window, vertexProcessing | Gfx::CreateFpuPreserve, presentParameters,
-                                           &device))) {
+    if (Gfx::Failed(direct3D->CreateDevice(0, window, vertexProcessing | Gfx::CreateFpuPreserve,
+                                           presentParameters, &device))) {
         device = nullptr;
         LogError("Creating Direct3D device failed!");
         return;
@@ -341,7 +351,8 @@ void Renderer::ApplyDefaultDeviceState() {
     Gfx::SafeRelease(backBufferSurface);
     if (Gfx::Failed(device->GetRenderTarget(0, &backBufferSurface))) backBufferSurface = nullptr;
     const std::vector<Texture*> recreate = dynamicTextures;
-    for (Texture* texture : recreate) CreateDeviceTexture(nullptr, texture);
+    for (Texture* texture : recreate)
+        CreateDeviceTexture(nullptr, texture);
     CreateIndexBuffer();
     ComputeLetterbox();
 }
@@ -387,7 +398,9 @@ void Renderer::RunLostDeviceLoop() {
     }
 }
 
-void* Renderer::GetWindowHandle() const { return Gfx::GetNativeWindowHandle(window); }
+void* Renderer::GetWindowHandle() const {
+    return Gfx::GetNativeWindowHandle(window);
+}
 
 void Renderer::Begin() {
     ResetFrameLists();

@@ -244,7 +244,9 @@ struct MouseState {
 extern MouseState CurrentMouseState;
 
 // An engine event of the character kind.
-constexpr AppEvent CharacterEvent(uint32_t code) { return (code << 8) + AppEventCharacter; }
+constexpr AppEvent CharacterEvent(uint32_t code) {
+    return (code << 8) + AppEventCharacter;
+}
 
 // Cursor operations of the Game's switch between hardware and drawn cursors.
 void HideSystemCursor(void* ignored = nullptr);

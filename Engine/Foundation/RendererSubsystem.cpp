@@ -25,21 +25,39 @@ RendererSubsystem::~RendererSubsystem() {
     if (TheRenderer == renderer.get()) TheRenderer = nullptr;
 }
 
-void RendererSubsystem::Init(const RendererSettings& settings) { renderer->Init(settings); }
-void RendererSubsystem::HideSystemCursor() { ZYL::HideSystemCursor(nullptr); }
-void RendererSubsystem::Pump(bool drawLoadingFrame) { renderer->Pump(drawLoadingFrame); }
-void RendererSubsystem::Begin() { renderer->Begin(); }
-void RendererSubsystem::End() { renderer->End(); }
+void RendererSubsystem::Init(const RendererSettings& settings) {
+    renderer->Init(settings);
+}
+void RendererSubsystem::HideSystemCursor() {
+    ZYL::HideSystemCursor(nullptr);
+}
+void RendererSubsystem::Pump(bool drawLoadingFrame) {
+    renderer->Pump(drawLoadingFrame);
+}
+void RendererSubsystem::Begin() {
+    renderer->Begin();
+}
+void RendererSubsystem::End() {
+    renderer->End();
+}
 
 void RendererSubsystem::CountFrame(double dt) {
     ++renderer->frameCounter;
     renderer->elapsedTime += dt;
 }
 
-void RendererSubsystem::ProcessTextureCommands() { renderer->ProcessTextureCommands(); }
-void RendererSubsystem::PumpSDLEvents() { renderer->PumpSDLEvents(); }
-std::vector<AppEvent> RendererSubsystem::PendingAppEvents() const { return renderer->engineEvents; }
-void RendererSubsystem::ClearAppEvents() { renderer->engineEvents.clear(); }
+void RendererSubsystem::ProcessTextureCommands() {
+    renderer->ProcessTextureCommands();
+}
+void RendererSubsystem::PumpSDLEvents() {
+    renderer->PumpSDLEvents();
+}
+std::vector<AppEvent> RendererSubsystem::PendingAppEvents() const {
+    return renderer->engineEvents;
+}
+void RendererSubsystem::ClearAppEvents() {
+    renderer->engineEvents.clear();
+}
 
 void RendererSubsystem::InstallEventWatch() {
     if (watching) return;
@@ -55,8 +73,14 @@ void RendererSubsystem::ReleaseAll() {
     renderer->Release();
 }
 
-bool RendererSubsystem::IsFullscreen() const { return renderer->fullscreen != 0; }
-void RendererSubsystem::RecreateWindowed(int width, int height) { renderer->CreateDevice(width, height, false); }
-SDL_Window* RendererSubsystem::GetWindow() const { return renderer->window; }
+bool RendererSubsystem::IsFullscreen() const {
+    return renderer->fullscreen != 0;
+}
+void RendererSubsystem::RecreateWindowed(int width, int height) {
+    renderer->CreateDevice(width, height, false);
+}
+SDL_Window* RendererSubsystem::GetWindow() const {
+    return renderer->window;
+}
 
 } // namespace ZYL

@@ -19,10 +19,14 @@ constexpr uint32_t TextureCommandBudgetMs = 20;
 
 const char* TextureErrorText(Gfx::Result result) {
     switch (result) {
-    case Gfx::OutOfMemory: return "Out of memory!";
-    case Gfx::OutOfVideoMemory: return "Out of video memory";
-    case Gfx::InvalidCall: return "Invalid call";
-    default: return "Unknown error";
+    case Gfx::OutOfMemory:
+        return "Out of memory!";
+    case Gfx::OutOfVideoMemory:
+        return "Out of video memory";
+    case Gfx::InvalidCall:
+        return "Invalid call";
+    default:
+        return "Unknown error";
     }
 }
 
@@ -47,7 +51,9 @@ void CopyRows(uint8_t* destination, int32_t pitch, const uint8_t* source, uint32
 
 } // namespace
 
-bool TexturesNeedPowerOfTwo() { return !(TheRenderer && (TheRenderer->capabilities & CapNonPowerOfTwo)); }
+bool TexturesNeedPowerOfTwo() {
+    return !(TheRenderer && (TheRenderer->capabilities & CapNonPowerOfTwo));
+}
 
 Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     auto* texture = new Texture;
@@ -65,8 +71,8 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     image.pixels = nullptr;
 
     if (image.canvasWidth > 2048 || image.canvasHeight > 2048)
-        LogWarning("Texture {%s} has dimensions: %ux%u (bigger than 2048!)", path ? path : "", image.canvasWidth,
-                   image.canvasHeight);
+        LogWarning("Texture {%s} has dimensions: %ux%u (bigger than 2048!)", path ? path : "",
+                   image.canvasWidth, image.canvasHeight);
 
     Renderer* renderer = TheRenderer;
     if (!renderer) {
@@ -110,7 +116,8 @@ Texture* LoadTextureFromFile(const char* path) {
     return CreateTextureFromDecoded(path, decoded);
 }
 
-Texture* Renderer::CreateEmptyTexture(int width, int height, uint32_t flags, int nominalWidth, int nominalHeight) {
+Texture* Renderer::CreateEmptyTexture(int width, int height, uint32_t flags, int nominalWidth,
+                                      int nominalHeight) {
     auto* texture = new Texture;
     texture->channels = 4;
     texture->flags = flags;
@@ -150,7 +157,8 @@ void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
     uint32_t usage = 0;
     Gfx::Pool pool = Gfx::Pool::Managed;
     const bool renderTarget = texture->flags & TextureFlagRenderTarget;
-    const bool dynamic = !renderTarget && (texture->flags & TextureFlagDynamic) && (dynamicTexturesSupported & 1);
+    const bool dynamic =
+        !renderTarget && (texture->flags & TextureFlagDynamic) && (dynamicTexturesSupported & 1);
     if (renderTarget) {
         format = Gfx::Format::X8R8G8B8;
         usage = Gfx::UsageRenderTarget;
@@ -167,7 +175,8 @@ void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
         LogError("Error creating DirectX texture! Error: %s", TextureErrorText(result));
         return;
     }
-    if (dynamic && std::find(dynamicTextures.begin(), dynamicTextures.end(), texture) == dynamicTextures.end())
+    if (dynamic &&
+        std::find(dynamicTextures.begin(), dynamicTextures.end(), texture) == dynamicTextures.end())
         dynamicTextures.push_back(texture);
     if (renderTarget) {
         Gfx::SafeRelease(cacheSurface);
@@ -181,10 +190,12 @@ void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
             return;
         }
         if (texture->channels == 4 || texture->channels == 3)
-            CopyRows(static_cast<uint8_t*>(locked.bits), locked.pitch, pixels, width, height, texture->channels);
+            CopyRows(static_cast<uint8_t*>(locked.bits), locked.pitch, pixels, width, height,
+                     texture->channels);
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
-        if (Gfx::Failed(texture->deviceTexture->UnlockRect(0))) LogError("Can't unlock texture after upload!");
+        if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
+            LogError("Can't unlock texture after upload!");
     }
     texture->ready = 1;
 }
@@ -255,7 +266,8 @@ void Renderer::PurgeTextureCommands(Texture* texture) {
             SDL_free(command.pixels);
             command.pixels = nullptr;
         }
-    std::erase_if(textureCommands, [texture](const TextureCommand& command) { return command.texture == texture; });
+    std::erase_if(textureCommands,
+                  [texture](const TextureCommand& command) { return command.texture == texture; });
 }
 
 void Renderer::ReleaseDeviceTexture(Texture* texture) {
@@ -294,14 +306,19 @@ void Renderer::RunTextureCommand(TextureCommand& command) {
         break;
     case TextureCommandDelete:
         if (CommandsMayReference()) {
-            if (std::find(deferredDeletes.begin(), deferredDeletes.end(), command.texture) == deferredDeletes.end())
+            if (std::find(deferredDeletes.begin(), deferredDeletes.end(), command.texture) ==
+                deferredDeletes.end())
                 deferredDeletes.push_back(command.texture);
         } else {
             DestroyTexture(command.texture);
         }
         break;
-    case TextureCommandCreateEmpty: SetTextureSize(command.texture, command.width, command.height); break;
-    default: SDL_free(command.pixels); break;
+    case TextureCommandCreateEmpty:
+        SetTextureSize(command.texture, command.width, command.height);
+        break;
+    default:
+        SDL_free(command.pixels);
+        break;
     }
 }
 
@@ -358,8 +375,8 @@ uint32_t GetTexturePixel(const Texture* texture, int x, int y) {
         return 0;
     }
     const auto* bytes = static_cast<const uint8_t*>(locked.bits);
-    const uint32_t value =
-        uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+    const uint32_t value = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+                           (uint32_t(bytes[3]) << 24);
     texture->deviceTexture->UnlockRect(0);
     return value;
 }

@@ -53,9 +53,12 @@ using ContextPtr = std::shared_ptr<Context>;
 
 Result FromGLError() {
     switch (glGetError()) {
-    case GL_NO_ERROR: return OK;
-    case GL_OUT_OF_MEMORY: return OutOfVideoMemory;
-    default: return InvalidCall;
+    case GL_NO_ERROR:
+        return OK;
+    case GL_OUT_OF_MEMORY:
+        return OutOfVideoMemory;
+    default:
+        return InvalidCall;
     }
 }
 
@@ -91,7 +94,8 @@ public:
     }
 
     Result Create() {
-        if (desc.width == 0 || desc.height == 0 || desc.width > 16384 || desc.height > 16384) return InvalidCall;
+        if (desc.width == 0 || desc.height == 0 || desc.width > 16384 || desc.height > 16384)
+            return InvalidCall;
         // Every lockable texture keeps a memory copy: uploads are written there, reads come from there.
         const size_t bytes = size_t(desc.width) * desc.height * 4;
         if (!(desc.usage & UsageRenderTarget)) memory.assign(bytes, 0);
@@ -145,7 +149,8 @@ public:
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(desc.width));
-        glTexSubImage2D(GL_TEXTURE_2D, 0, lockedArea.left, lockedArea.top, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, lockedArea.left, lockedArea.top, width, height, GL_BGRA,
+                        GL_UNSIGNED_BYTE,
                         memory.data() + (size_t(lockedArea.top) * desc.width + lockedArea.left) * 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -187,8 +192,7 @@ GLSurface::~GLSurface() {
 }
 
 // Vertex and index buffers: writes go to a memory copy and reach GL at unlock.
-template <typename Base>
-class GLBuffer : public Base {
+template <typename Base> class GLBuffer : public Base {
 public:
     GLBuffer(ContextPtr context, uint32_t size) : context(std::move(context)), size(size) {}
     ~GLBuffer() override {
@@ -244,10 +248,10 @@ public:
     std::vector<VertexElement> elements;
 };
 
-template <typename Base, GLenum Kind>
-class GLShader : public Base {
+template <typename Base, GLenum Kind> class GLShader : public Base {
 public:
-    explicit GLShader(ContextPtr context) : context(std::move(context)), shaderId(this->context->nextShaderId++) {}
+    explicit GLShader(ContextPtr context)
+        : context(std::move(context)), shaderId(this->context->nextShaderId++) {}
     ~GLShader() override {
         context->DropPrograms(shaderId);
         if (context->alive && id) glDeleteShader(id);
@@ -276,11 +280,16 @@ using GLPixelShader = GLShader<PixelShader, GL_FRAGMENT_SHADER>;
 
 GLenum BlendFactor(uint32_t value) {
     switch (value) {
-    case BlendZero: return GL_ZERO;
-    case BlendOne: return GL_ONE;
-    case BlendSrcAlpha: return GL_SRC_ALPHA;
-    case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    default: return GL_ONE;
+    case BlendZero:
+        return GL_ZERO;
+    case BlendOne:
+        return GL_ONE;
+    case BlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case BlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -303,8 +312,10 @@ public:
     GLDevice(SDL_Window* window, ContextPtr context) : window(window), context(std::move(context)) {}
 
     ~GLDevice() override {
-        for (auto& stream : streams) SafeRelease(stream.buffer);
-        for (auto*& texture : stageTextures) SafeRelease(texture);
+        for (auto& stream : streams)
+            SafeRelease(stream.buffer);
+        for (auto*& texture : stageTextures)
+            SafeRelease(texture);
         SafeRelease(currentTarget);
         SafeRelease(indices);
         SafeRelease(declaration);
@@ -312,7 +323,8 @@ public:
         SafeRelease(pixelShader);
         SafeRelease(backBuffer);
         if (context->alive) {
-            for (auto& [key, program] : context->programs) glDeleteProgram(program.id);
+            for (auto& [key, program] : context->programs)
+                glDeleteProgram(program.id);
             context->programs.clear();
             glDeleteRenderbuffers(1, &backBufferStorage);
             glDeleteSamplers(GLsizei(Stages), samplers);
@@ -353,7 +365,8 @@ public:
         glBindRenderbuffer(GL_RENDERBUFFER, backBufferStorage);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backBuffer->Framebuffer());
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBufferStorage);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  backBufferStorage);
         if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return NotAvailable;
         backBuffer->Resize(uint32_t(width), uint32_t(height));
         glDisable(GL_SCISSOR_TEST);
@@ -372,8 +385,10 @@ public:
         renderStates[size_t(RenderState::BlendOp)] = BlendOpAdd;
         renderStates[size_t(RenderState::CullMode)] = CullNone;
         blendDirty = scissorDirty = true;
-        for (auto& stream : streams) SafeRelease(stream.buffer), stream = {};
-        for (uint32_t stage = 0; stage < Stages; ++stage) SetTexture(stage, nullptr);
+        for (auto& stream : streams)
+            SafeRelease(stream.buffer), stream = {};
+        for (uint32_t stage = 0; stage < Stages; ++stage)
+            SetTexture(stage, nullptr);
         SafeRelease(vertexShader);
         SafeRelease(pixelShader);
         SafeRelease(declaration);
@@ -413,9 +428,10 @@ public:
         return OK;
     }
 
-    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
-                         Texture** out) override {
-        if (!out || levels > 1 || (format != Format::A8R8G8B8 && format != Format::X8R8G8B8)) return InvalidCall;
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                         Pool pool, Texture** out) override {
+        if (!out || levels > 1 || (format != Format::A8R8G8B8 && format != Format::X8R8G8B8))
+            return InvalidCall;
         if ((usage & UsageRenderTarget) && pool != Pool::Default) return InvalidCall;
         SurfaceDesc desc{format, usage, pool, width, height};
         auto* texture = new GLTexture(context, desc);
@@ -437,7 +453,8 @@ public:
         return CreateBuffer<GLIndexBuffer>(bytes, out);
     }
 
-    Result CreateVertexDeclaration(const VertexElement* elements, uint32_t count, VertexDeclaration** out) override {
+    Result CreateVertexDeclaration(const VertexElement* elements, uint32_t count,
+                                   VertexDeclaration** out) override {
         if (!out || !elements || count == 0) return InvalidCall;
         auto* result = new GLVertexDeclaration;
         for (uint32_t i = 0; i < count; ++i) {
@@ -584,8 +601,8 @@ public:
         return OK;
     }
 
-    Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                uint32_t primitiveCount) override {
+    Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t,
+                                uint32_t startIndex, uint32_t primitiveCount) override {
         if (type != PrimitiveType::TriangleList || !declaration || !indices || !vertexShader || !pixelShader)
             return InvalidCall;
         if (primitiveCount == 0) return OK;
@@ -598,8 +615,8 @@ public:
         const int32_t folded = ApplyAttributes(instances != 0);
         const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * 2);
         if (instances)
-            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, GLsizei(primitiveCount * 3), GL_UNSIGNED_SHORT, first,
-                                              GLsizei(instances), baseVertex + folded);
+            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, GLsizei(primitiveCount * 3), GL_UNSIGNED_SHORT,
+                                              first, GLsizei(instances), baseVertex + folded);
         else
             glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(primitiveCount * 3), GL_UNSIGNED_SHORT, first,
                                      baseVertex + folded);
@@ -617,7 +634,8 @@ public:
         glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, out);
         // Targets without alpha read as opaque.
         if (desc.format == Format::X8R8G8B8)
-            for (size_t i = 0; i < size_t(width) * height; ++i) out[i] |= 0xFF000000u;
+            for (size_t i = 0; i < size_t(width) * height; ++i)
+                out[i] |= 0xFF000000u;
         return FromGLError();
     }
 
@@ -637,14 +655,14 @@ public:
         // The window's own framebuffer is bottom-up.
         for (int y = 0; y < h; ++y)
             std::memcpy(&out[size_t(y) * w], &bottomUp[size_t(h - 1 - y) * w], size_t(w) * 4);
-        for (uint32_t& pixel : out) pixel |= 0xFF000000u;
+        for (uint32_t& pixel : out)
+            pixel |= 0xFF000000u;
         BindTarget();
         return FromGLError() == OK;
     }
 
 private:
-    template <typename T, typename Out>
-    Result CreateBuffer(uint32_t bytes, Out** out) {
+    template <typename T, typename Out> Result CreateBuffer(uint32_t bytes, Out** out) {
         if (!out) return InvalidCall;
         auto* buffer = new T(context, bytes);
         const Result result = buffer->Create();
@@ -671,8 +689,7 @@ private:
         return OK;
     }
 
-    template <typename T, typename U>
-    Result Hold(T*& field, U* value) {
+    template <typename T, typename U> Result Hold(T*& field, U* value) {
         auto* typed = static_cast<T*>(value);
         if (field == typed) return OK;
         if (typed) typed->AddRef();
@@ -707,12 +724,18 @@ private:
 
     void ApplySampler(uint32_t stage) {
         const auto& s = samplerStates[stage];
-        const auto wrap = [](uint32_t mode) { return GLint(mode == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT); };
-        const auto filter = [](uint32_t mode) { return GLint(mode == FilterLinear ? GL_LINEAR : GL_NEAREST); };
+        const auto wrap = [](uint32_t mode) {
+            return GLint(mode == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        };
+        const auto filter = [](uint32_t mode) {
+            return GLint(mode == FilterLinear ? GL_LINEAR : GL_NEAREST);
+        };
         glSamplerParameteri(samplers[stage], GL_TEXTURE_WRAP_S, wrap(s[size_t(SamplerState::AddressU)]));
         glSamplerParameteri(samplers[stage], GL_TEXTURE_WRAP_T, wrap(s[size_t(SamplerState::AddressV)]));
-        glSamplerParameteri(samplers[stage], GL_TEXTURE_MIN_FILTER, filter(s[size_t(SamplerState::MinFilter)]));
-        glSamplerParameteri(samplers[stage], GL_TEXTURE_MAG_FILTER, filter(s[size_t(SamplerState::MagFilter)]));
+        glSamplerParameteri(samplers[stage], GL_TEXTURE_MIN_FILTER,
+                            filter(s[size_t(SamplerState::MinFilter)]));
+        glSamplerParameteri(samplers[stage], GL_TEXTURE_MAG_FILTER,
+                            filter(s[size_t(SamplerState::MagFilter)]));
     }
 
     void ApplyRenderStates() {
@@ -722,7 +745,8 @@ private:
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
-            const GLenum src = BlendFactor(rs(RenderState::SrcBlend)), dst = BlendFactor(rs(RenderState::DestBlend));
+            const GLenum src = BlendFactor(rs(RenderState::SrcBlend)),
+                         dst = BlendFactor(rs(RenderState::DestBlend));
             if (rs(RenderState::SeparateAlphaBlendEnable))
                 glBlendFuncSeparate(src, dst, BlendFactor(rs(RenderState::SrcBlendAlpha)),
                                     BlendFactor(rs(RenderState::DestBlendAlpha)));
@@ -734,7 +758,8 @@ private:
         if (scissorDirty) {
             if (renderStates[size_t(RenderState::ScissorTestEnable)]) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(scissor.left, scissor.top, scissor.right - scissor.left, scissor.bottom - scissor.top);
+                glScissor(scissor.left, scissor.top, scissor.right - scissor.left,
+                          scissor.bottom - scissor.top);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -796,8 +821,10 @@ private:
             char uniformName[64] = {};
             GLint size = 0;
             GLenum type = 0;
-            glGetActiveUniform(program, GLuint(i), sizeof(uniformName) - 1, nullptr, &size, &type, uniformName);
-            if (std::strncmp(uniformName, name, std::strlen(name)) == 0 && uniformName[std::strlen(name)] == '[')
+            glGetActiveUniform(program, GLuint(i), sizeof(uniformName) - 1, nullptr, &size, &type,
+                               uniformName);
+            if (std::strncmp(uniformName, name, std::strlen(name)) == 0 &&
+                uniformName[std::strlen(name)] == '[')
                 count = size;
         }
     }
@@ -830,8 +857,9 @@ private:
             const GLuint location = AttributeLocation(element.usage, element.usageIndex);
             glBindBuffer(GL_ARRAY_BUFFER, wanted.buffers[s]);
             glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, GLint(element.type) + 1, GL_FLOAT, GL_FALSE, GLsizei(wanted.strides[s]),
-                                  reinterpret_cast<const void*>(uintptr_t(wanted.offsets[s] + element.offset)));
+            glVertexAttribPointer(
+                location, GLint(element.type) + 1, GL_FLOAT, GL_FALSE, GLsizei(wanted.strides[s]),
+                reinterpret_cast<const void*>(uintptr_t(wanted.offsets[s] + element.offset)));
             glVertexAttribDivisor(location, wanted.divisors[s]);
             enabledAttributes |= 1u << location;
         }
@@ -880,8 +908,8 @@ public:
     Result GetAdapterIdentifier(uint32_t adapter, AdapterIdentifier& out) override {
         const char* driver = SDL_GetCurrentVideoDriver();
         const char* display = SDL_GetDisplayName(int(adapter));
-        out.description = std::string("OpenGL 3.3 core on ") + (driver ? driver : "no video driver") + " display " +
-                          (display ? display : std::to_string(adapter));
+        out.description = std::string("OpenGL 3.3 core on ") + (driver ? driver : "no video driver") +
+                          " display " + (display ? display : std::to_string(adapter));
         return OK;
     }
 
@@ -907,7 +935,8 @@ public:
         return OK;
     }
 
-    Result CreateDevice(uint32_t, SDL_Window* window, uint32_t, PresentParameters& params, Device** out) override {
+    Result CreateDevice(uint32_t, SDL_Window* window, uint32_t, PresentParameters& params,
+                        Device** out) override {
         if (!window || !out) return InvalidCall;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -934,7 +963,9 @@ public:
 
 } // namespace
 
-System* CreateGLSystem() { return new GLSystem; }
+System* CreateGLSystem() {
+    return new GLSystem;
+}
 
 bool ReadPresentedWindow(Device* device, std::vector<uint32_t>& out, uint32_t& width, uint32_t& height) {
     auto* gl = dynamic_cast<GLDevice*>(device);

@@ -22,7 +22,9 @@ enum Result : int32_t {
     InvalidCall = -8,
     NotAvailable = -9,
 };
-inline bool Failed(Result r) { return r != OK; }
+inline bool Failed(Result r) {
+    return r != OK;
+}
 
 enum class Format : uint32_t { Unknown = 0, A8R8G8B8, X8R8G8B8, Index16 };
 enum class Pool : uint32_t { Default = 0, Managed, SystemMem };
@@ -53,7 +55,9 @@ constexpr uint32_t CreateFpuPreserve = 0x02;
 constexpr uint32_t DevCapsHwTransformAndLight = 0x10000;
 constexpr uint32_t TextureCapsPow2 = 0x2;
 constexpr uint32_t Caps2DynamicTextures = 0x20000000;
-constexpr uint32_t ShaderVersion(uint32_t major, uint32_t minor) { return (major << 8) | minor; }
+constexpr uint32_t ShaderVersion(uint32_t major, uint32_t minor) {
+    return (major << 8) | minor;
+}
 
 struct Rect {
     int32_t left, top, right, bottom;
@@ -209,10 +213,11 @@ public:
     virtual Result EndScene() = 0;
     virtual Result Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
 
-    virtual Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                                 Pool pool, Texture** out) = 0;
+    virtual Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 Format format, Pool pool, Texture** out) = 0;
     virtual Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, Pool pool, VertexBuffer** out) = 0;
-    virtual Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool, IndexBuffer** out) = 0;
+    virtual Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool,
+                                     IndexBuffer** out) = 0;
     virtual Result CreateVertexDeclaration(const VertexElement* elements, uint32_t count,
                                            VertexDeclaration** out) = 0;
     // Code is the shader file's bytes: a 4-byte version token, then the program text.
@@ -234,11 +239,13 @@ public:
     virtual Result SetPixelShader(PixelShader* shader) = 0;
     virtual Result SetVertexShaderConstantF(uint32_t first, const float* data, uint32_t count) = 0;
     virtual Result SetPixelShaderConstantF(uint32_t first, const float* data, uint32_t count) = 0;
-    virtual Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
+    virtual Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                                   uint32_t stride) = 0;
     virtual Result SetStreamSourceFreq(uint32_t stream, uint32_t setting) = 0;
     virtual Result SetIndices(IndexBuffer* buffer) = 0;
     virtual Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
-                                        uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) = 0;
+                                        uint32_t numVertices, uint32_t startIndex,
+                                        uint32_t primitiveCount) = 0;
 
     // Reads a render target into 32-bit A8R8G8B8 values, rows top first (width x height values).
     virtual Result GetRenderTargetData(Surface* source, uint32_t* out, uint32_t width, uint32_t height) = 0;
@@ -258,8 +265,7 @@ public:
 };
 
 // Releases and nulls a device-object pointer.
-template <typename T>
-inline void SafeRelease(T*& object) {
+template <typename T> inline void SafeRelease(T*& object) {
     if (object) {
         object->Release();
         object = nullptr;

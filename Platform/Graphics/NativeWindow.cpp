@@ -15,12 +15,15 @@ void* GetNativeWindowHandle(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info)) return nullptr;
     switch (info.subsystem) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWM_X11: return reinterpret_cast<void*>(uintptr_t(info.info.x11.window));
+    case SDL_SYSWM_X11:
+        return reinterpret_cast<void*>(uintptr_t(info.info.x11.window));
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    case SDL_SYSWM_WAYLAND: return info.info.wl.surface;
+    case SDL_SYSWM_WAYLAND:
+        return info.info.wl.surface;
 #endif
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -35,9 +35,9 @@ TEST_F(RenderCommandsTest, EqualQuadsMergeIntoOneDraw) {
     renderer->Begin();
     Quad(texture);
     Quad(texture);
-    EXPECT_THAT(CommandTypes(), ElementsAre(CmdClear, CmdBeginScene, CmdSetVertexShader, CmdSetPixelShader,
-                                            CmdSetBlendMode, CmdSetTexture, CmdSetVertexShaderConstants,
-                                            CmdDrawQuads));
+    EXPECT_THAT(CommandTypes(),
+                ElementsAre(CmdClear, CmdBeginScene, CmdSetVertexShader, CmdSetPixelShader, CmdSetBlendMode,
+                            CmdSetTexture, CmdSetVertexShaderConstants, CmdDrawQuads));
     EXPECT_EQ(renderer->commands.back().a, 0u);
     EXPECT_EQ(renderer->commands.back().b, 2u);
     // The tint went to c4 through the constant data.
@@ -62,10 +62,15 @@ TEST_F(RenderCommandsTest, StateChangesSplitBatches) {
         std::vector<uint32_t> between;
     };
     const std::vector<Case> cases = {
-        {"tint", [&] { Quad(a, {1, 0, 0, 1}); }, {CmdSetVertexShaderConstants}},
+        {"tint",
+         [&] {
+             Quad(a, {1, 0, 0, 1});
+         },
+         {CmdSetVertexShaderConstants}},
         {"texture", [&] { Quad(b); }, {CmdSetTexture}},
         {"blend", [&] { Quad(a, {}, BlendAdditive); }, {CmdSetBlendMode}},
-        {"masked", [&] {
+        {"masked",
+         [&] {
              uint32_t first = 0;
              MakeQuadVertices(0, 0, 1, 1, 0, 0, 1, 1, renderer->AllocVertices(4, first), 1);
              renderer->DrawMaskedQuads(a, b, first, {}, BlendAlpha);
@@ -81,7 +86,8 @@ TEST_F(RenderCommandsTest, StateChangesSplitBatches) {
         std::vector<uint32_t> expected = c.between;
         expected.push_back(CmdDrawQuads);
         std::vector<uint32_t> got;
-        for (size_t i = before; i < renderer->commands.size(); ++i) got.push_back(renderer->commands[i].type);
+        for (size_t i = before; i < renderer->commands.size(); ++i)
+            got.push_back(renderer->commands[i].type);
         EXPECT_EQ(got, expected);
         EXPECT_EQ(renderer->commands.back().b, 1u);
         EXPECT_EQ(renderer->commands.back().a, 4u);
@@ -99,9 +105,9 @@ TEST_F(RenderCommandsTest, FirstStateOfAFrameIsAlwaysRecorded) {
     renderer->Begin();
     Quad(texture, {}, BlendReplace);
     // Replace is 0; a reset cache holds no real mode, texture, shader or constant.
-    EXPECT_THAT(CommandTypes(), ElementsAre(CmdClear, CmdBeginScene, CmdSetVertexShader, CmdSetPixelShader,
-                                            CmdSetBlendMode, CmdSetTexture, CmdSetVertexShaderConstants,
-                                            CmdDrawQuads));
+    EXPECT_THAT(CommandTypes(),
+                ElementsAre(CmdClear, CmdBeginScene, CmdSetVertexShader, CmdSetPixelShader, CmdSetBlendMode,
+                            CmdSetTexture, CmdSetVertexShaderConstants, CmdDrawQuads));
     EXPECT_EQ(renderer->commands[4].a, uint32_t(BlendReplace));
     renderer->DeleteTexture(texture);
 }
@@ -127,17 +133,20 @@ TEST_F(RenderCommandsTest, IndexBufferGrowsForLongBatchesAndBatchesStopAt16BitIn
     Start();
     Texture* texture = MakeTexture();
     renderer->Begin();
-    for (int i = 0; i < 81; ++i) Quad(texture);
+    for (int i = 0; i < 81; ++i)
+        Quad(texture);
     EXPECT_EQ(renderer->stateCache.requiredIndexCount, 486u);
     renderer->End();
     EXPECT_EQ(renderer->indexCount, 486u);
     EXPECT_THAT(script.Lines("CreateIndexBuffer"), ElementsAre("CreateIndexBuffer 972"));
     // The quad pattern of the new buffer: 4k, 4k+1, 4k+2, 4k+3, 4k, 4k+2.
     const auto* indices = reinterpret_cast<const uint16_t*>(Device().lastIndexBuffer->memory.data());
-    EXPECT_THAT(std::vector<uint16_t>(indices + 480, indices + 486), ElementsAre(320, 321, 322, 323, 320, 322));
+    EXPECT_THAT(std::vector<uint16_t>(indices + 480, indices + 486),
+                ElementsAre(320, 321, 322, 323, 320, 322));
 
     renderer->Begin();
-    for (uint32_t i = 0; i < MaxQuadsPerBatch + 1; ++i) Quad(texture);
+    for (uint32_t i = 0; i < MaxQuadsPerBatch + 1; ++i)
+        Quad(texture);
     const RenderCommand last = renderer->commands.back();
     const RenderCommand previous = renderer->commands[renderer->commands.size() - 2];
     EXPECT_EQ(previous.type, CmdDrawQuads);
@@ -220,7 +229,8 @@ protected:
         MakeQuadVertices(-1, -1, 1, 1, 0, 0, 1, 1, quad, 1);
         renderer->BeginInstances(texture, index, count, BlendAdditive);
         for (uint32_t i = 0; i < count; ++i)
-            renderer->AddInstance(Matrix3(1, 2, 0, 3, 4, 0, float(i), 6, 1), RenderColor{0.1f, 0.2f, 0.3f, float(i)});
+            renderer->AddInstance(Matrix3(1, 2, 0, 3, 4, 0, float(i), 6, 1),
+                                  RenderColor{0.1f, 0.2f, 0.3f, float(i)});
     }
 };
 
@@ -263,8 +273,9 @@ TEST_F(RenderInstancingTest, ShaderInstancingDrawsChunksOfEightyFromNumberedCopi
     // Transform columns of instance 5 at 8 x 5, its colour after the 1600 transform floats.
     EXPECT_THAT(std::vector<float>(renderer->instanceData.begin() + 40, renderer->instanceData.begin() + 48),
                 ElementsAre(1, 3, 5, 0, 2, 4, 6, 0));
-    EXPECT_THAT(std::vector<float>(renderer->instanceData.begin() + 1620, renderer->instanceData.begin() + 1624),
-                ElementsAre(0.1f, 0.2f, 0.3f, 5));
+    EXPECT_THAT(
+        std::vector<float>(renderer->instanceData.begin() + 1620, renderer->instanceData.begin() + 1624),
+        ElementsAre(0.1f, 0.2f, 0.3f, 5));
     ASSERT_EQ(renderer->vertices.size(), 320u);
     EXPECT_EQ(renderer->vertices[draw.a].w, 0.0f);
     EXPECT_EQ(renderer->vertices[draw.a + 4 * 79 + 3].w, 79.0f);
@@ -279,9 +290,10 @@ TEST_F(RenderInstancingTest, ShaderInstancingDrawsChunksOfEightyFromNumberedCopi
     std::vector<std::pair<uint32_t, size_t>> uploads;
     for (const auto& [first, values] : Device().vertexConstantUploads)
         if (first != 0) uploads.emplace_back(first, values.size() / 4);
-    EXPECT_THAT(uploads, ElementsAre(std::pair<uint32_t, size_t>{4, 160}, std::pair<uint32_t, size_t>{164, 80},
-                                     std::pair<uint32_t, size_t>{4, 160}, std::pair<uint32_t, size_t>{164, 80},
-                                     std::pair<uint32_t, size_t>{4, 80}, std::pair<uint32_t, size_t>{164, 40}));
+    EXPECT_THAT(uploads,
+                ElementsAre(std::pair<uint32_t, size_t>{4, 160}, std::pair<uint32_t, size_t>{164, 80},
+                            std::pair<uint32_t, size_t>{4, 160}, std::pair<uint32_t, size_t>{164, 80},
+                            std::pair<uint32_t, size_t>{4, 80}, std::pair<uint32_t, size_t>{164, 40}));
     // The last chunk starts at instance 160: its first colour has alpha 160.
     EXPECT_EQ(Device().vertexConstantUploads.back().second[3], 160.0f);
     renderer->DeleteTexture(texture);
@@ -324,8 +336,10 @@ TEST_F(RenderInstancingTest, InstancesBeyondTheAnnouncedCountAreDropped) {
         MakeQuadVertices(-1, -1, 1, 1, 0, 0, 1, 1, renderer->AllocInstanceTemplate(index), 1);
         renderer->BeginInstances(texture, index, 2, BlendAlpha);
         const size_t data = renderer->instanceData.size(), vertices = renderer->vertices.size();
-        for (int i = 0; i < 2; ++i) renderer->AddInstance(Matrix3::Identity(), {});
-        const size_t dataAfterTwo = renderer->instanceData.size(), verticesAfterTwo = renderer->vertices.size();
+        for (int i = 0; i < 2; ++i)
+            renderer->AddInstance(Matrix3::Identity(), {});
+        const size_t dataAfterTwo = renderer->instanceData.size(),
+                     verticesAfterTwo = renderer->vertices.size();
         renderer->AddInstance(Matrix3::Identity(), {});
         EXPECT_EQ(renderer->instanceData.size(), dataAfterTwo);
         EXPECT_EQ(renderer->vertices.size(), verticesAfterTwo);
@@ -349,13 +363,27 @@ TEST_F(RenderClipTest, ClipRectanglesBecomeScissorRectangles) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"inside", 256, 80, 336, 160, {"SetScissorRect 100 132 200 232", "SetRenderState ScissorTestEnable 1"}},
-        {"clamped into the picture", 0, -100, 336, 160,
+        {"inside",
+         256,
+         80,
+         336,
+         160,
+         {"SetScissorRect 100 132 200 232", "SetRenderState ScissorTestEnable 1"}},
+        {"clamped into the picture",
+         0,
+         -100,
+         336,
+         160,
          {"SetScissorRect 0 32 200 232", "SetRenderState ScissorTestEnable 1"}},
         // The whole picture clips nothing: the scissor goes off, whatever was set before.
         {"whole picture", 0, -50, 2000, 900, {"SetRenderState ScissorTestEnable 0"}},
         // Nothing visible: an empty scissor, so nothing is drawn.
-        {"outside", 1300, 0, 1400, 100, {"SetScissorRect 1280 32 1280 32", "SetRenderState ScissorTestEnable 1"}},
+        {"outside",
+         1300,
+         0,
+         1400,
+         100,
+         {"SetScissorRect 1280 32 1280 32", "SetRenderState ScissorTestEnable 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +395,8 @@ TEST_F(RenderClipTest, ClipRectanglesBecomeScissorRectangles) {
         script.log.clear();
         renderer->End();
         std::vector<std::string> got = script.Lines("SetScissorRect");
-        for (const auto& line : script.Lines("SetRenderState ScissorTestEnable")) got.push_back(line);
+        for (const auto& line : script.Lines("SetRenderState ScissorTestEnable"))
+            got.push_back(line);
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -379,7 +408,8 @@ TEST_F(RenderClipTest, DisableClipAndRefusedRectangles) {
     EXPECT_EQ(renderer->commands.back().type, CmdSetClip);
     EXPECT_EQ(renderer->commands.back().a, 0u);
     renderer->End();
-    EXPECT_THAT(script.Lines("SetRenderState ScissorTestEnable"), ElementsAre("SetRenderState ScissorTestEnable 0"));
+    EXPECT_THAT(script.Lines("SetRenderState ScissorTestEnable"),
+                ElementsAre("SetRenderState ScissorTestEnable 0"));
 
     script.failScissor = true;
     script.log.clear();
@@ -405,7 +435,8 @@ TEST_F(RenderToTextureTest, PassInTheMiddleOfAFrameInterruptsAndResumesIt) {
     ASSERT_NE(renderer->sceneCacheTexture, nullptr);
     EXPECT_EQ(renderer->sceneCacheTexture->flags, TextureFlagRenderTarget);
     EXPECT_EQ(renderer->sceneCacheTexture->width, 1366.0f);
-    EXPECT_THAT(script.Lines("CreateTexture"), ::testing::Contains(::testing::HasSubstr("1366x768 usage=4 format=2 pool=0")));
+    EXPECT_THAT(script.Lines("CreateTexture"),
+                ::testing::Contains(::testing::HasSubstr("1366x768 usage=4 format=2 pool=0")));
     // The screen frame so far ran and ended; the pass has begun.
     EXPECT_THAT(script.Lines("DrawIndexedPrimitive"), ::testing::SizeIs(1));
     EXPECT_EQ(script.Count("EndScene"), 1u);
@@ -415,8 +446,8 @@ TEST_F(RenderToTextureTest, PassInTheMiddleOfAFrameInterruptsAndResumesIt) {
     Quad(texture);
     script.log.clear();
     renderer->EndRenderToTexture();
-    EXPECT_THAT(script.log, ::testing::IsSupersetOf({"SetRenderTarget texture#2", "EndScene",
-                                                     "SetRenderTarget backbuffer"}));
+    EXPECT_THAT(script.log, ::testing::IsSupersetOf(
+                                {"SetRenderTarget texture#2", "EndScene", "SetRenderTarget backbuffer"}));
     EXPECT_THAT(CommandTypes(), ElementsAre(CmdBeginScene));
     script.log.clear();
     renderer->End();
@@ -526,7 +557,8 @@ TEST_F(RenderCommandsTest, FlushFromAnotherThreadOnlyWarns) {
 TEST_F(RenderCommandsTest, QuadHelpersOrderCornersAndTransformThem) {
     Vertex v[4];
     MakeQuadVerticesTransformed(0, 0, 2, 1, 0.0f, 0.25f, 1.0f, 0.75f, v, 0.5f, Matrix3::Translation(10, 20));
-    const float expected[4][4] = {{10, 20, 0, 0.25f}, {12, 20, 1, 0.25f}, {12, 21, 1, 0.75f}, {10, 21, 0, 0.75f}};
+    const float expected[4][4] = {
+        {10, 20, 0, 0.25f}, {12, 20, 1, 0.25f}, {12, 21, 1, 0.75f}, {10, 21, 0, 0.75f}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(v[i].x, expected[i][0]);

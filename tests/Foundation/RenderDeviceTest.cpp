@@ -29,18 +29,53 @@ TEST_F(RenderDeviceTest, CapabilityReportFollowsCapsAndSettings) {
     };
     const uint32_t vs3 = Gfx::ShaderVersion(3, 0), vs2 = Gfx::ShaderVersion(2, 0);
     const std::vector<Case> cases = {
-        {"everything", true, false, true, vs3, 0, 0, CapNonPowerOfTwo | CapHardwareInstancing,
+        {"everything",
+         true,
+         false,
+         true,
+         vs3,
+         0,
+         0,
+         CapNonPowerOfTwo | CapHardwareInstancing,
          {"\tVertex processing: HARDWARE", "\tNPOT Support: YES", "\tDynamic textures: YES",
           "\tInstancing type: HARDWARE"}},
-        {"npot disabled, no instancing", true, false, false, vs3, 1, 1, 0,
+        {"npot disabled, no instancing",
+         true,
+         false,
+         false,
+         vs3,
+         1,
+         1,
+         0,
          {"\tNPOT Support: NO", "\tDynamic textures: NO", "\tInstancing type: NONE"}},
-        {"forced npot on pow2 hardware", true, true, true, vs3, 2, 2, CapShaderInstancing,
+        {"forced npot on pow2 hardware",
+         true,
+         true,
+         true,
+         vs3,
+         2,
+         2,
+         CapShaderInstancing,
          {"NPOTs are not supported bu hardware!", "\tNPOT Support: NO", "\tInstancing type: SOFTWARE"}},
-        {"auto instancing on old shaders", true, false, true, vs2, 0, 0, CapNonPowerOfTwo | CapShaderInstancing,
-         {"\tInstancing type: SOFTWARE"}},
-        {"forced hardware instancing in software vertex processing", false, false, true, vs3, 0, 3,
+        {"auto instancing on old shaders",
+         true,
+         false,
+         true,
+         vs2,
+         0,
+         0,
          CapNonPowerOfTwo | CapShaderInstancing,
-         {"\tVertex processing: SOFTWARE", "Hardware instancing not supported!", "\tInstancing type: SOFTWARE"}},
+         {"\tInstancing type: SOFTWARE"}},
+        {"forced hardware instancing in software vertex processing",
+         false,
+         false,
+         true,
+         vs3,
+         0,
+         3,
+         CapNonPowerOfTwo | CapShaderInstancing,
+         {"\tVertex processing: SOFTWARE", "Hardware instancing not supported!",
+          "\tInstancing type: SOFTWARE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +89,8 @@ TEST_F(RenderDeviceTest, CapabilityReportFollowsCapsAndSettings) {
         EXPECT_EQ(renderer->dynamicTexturesSupported, c.dynamic ? 1u : 0u);
         EXPECT_EQ(renderer->vertexProcessing, c.hardwareVertices ? Gfx::CreateHardwareVertexProcessing
                                                                  : Gfx::CreateSoftwareVertexProcessing);
-        for (const std::string& line : c.logged) EXPECT_TRUE(log->Contains(line)) << line;
+        for (const std::string& line : c.logged)
+            EXPECT_TRUE(log->Contains(line)) << line;
         EXPECT_TRUE(log->Contains("Direct3D9 information:"));
         renderer.reset();
     }
@@ -151,8 +187,10 @@ TEST_F(RenderDeviceTest, NewSizeOrModeResetsTheDevice) {
     const auto& lines = script.log;
     const auto reset = std::find(lines.begin(), lines.end(), "Reset 1024x768 windowed=true");
     EXPECT_NE(std::find(lines.begin(), reset, "ReleaseTexture #1"), reset);
-    EXPECT_NE(std::find_if(reset, lines.end(), [](const std::string& l) { return l.find("CreateTexture #2 64x32 usage=1") == 0; }),
-              lines.end());
+    EXPECT_NE(
+        std::find_if(reset, lines.end(),
+                     [](const std::string& l) { return l.find("CreateTexture #2 64x32 usage=1") == 0; }),
+        lines.end());
     EXPECT_TRUE(video->ready);
     EXPECT_NE(std::find(reset, lines.end(), "CreateIndexBuffer 960"), lines.end());
 
@@ -204,9 +242,10 @@ TEST_F(RenderDeviceTest, LostDeviceWaitsThenResetsAndRecreates) {
         if (line == "Present" || line.rfind("TestCooperativeLevel", 0) == 0 || line.rfind("Reset", 0) == 0 ||
             line == "ReleaseVertexBuffer" || line.rfind("CreateIndexBuffer", 0) == 0)
             loop.push_back(line);
-    EXPECT_THAT(loop, ElementsAre("Present", "TestCooperativeLevel -2", "TestCooperativeLevel -2",
-                                  "TestCooperativeLevel -3", "ReleaseVertexBuffer", "Reset 1366x768 windowed=true",
-                                  "CreateIndexBuffer 960", "TestCooperativeLevel 0"));
+    EXPECT_THAT(loop,
+                ElementsAre("Present", "TestCooperativeLevel -2", "TestCooperativeLevel -2",
+                            "TestCooperativeLevel -3", "ReleaseVertexBuffer", "Reset 1366x768 windowed=true",
+                            "CreateIndexBuffer 960", "TestCooperativeLevel 0"));
     EXPECT_EQ(renderer->vertexBufferCapacity, 0u);
 
     // The next frame makes its buffers again.
@@ -275,7 +314,8 @@ TEST_F(RenderShaderFileTest, ShaderFilesAreChecked) {
     };
     const std::vector<Case> cases = {
         {"main.vsh", std::string("\0\3", 2), "Invalid shader file data/Direct3D9/main.vsh!"},
-        {"masked.psh", std::string("\1\3\377\377void main(){}", 17), "Invalid shader file data/Direct3D9/masked.psh!"},
+        {"masked.psh", std::string("\1\3\377\377void main(){}", 17),
+         "Invalid shader file data/Direct3D9/masked.psh!"},
         {"main.psh", std::string("\0\3\376\377", 4) + "pixel shader with a vertex token",
          "Loading pixel shader data/Direct3D9/main.psh failed!"},
     };

@@ -85,9 +85,8 @@ TEST_F(RenderEventPumpTest, EventsBecomeEngineEventsInOrder) {
     Key(SDLK_RETURN, KMOD_NONE);
     Key(SDLK_a, KMOD_NONE);
     Text("a");
-    EXPECT_THAT(Pump(), ElementsAre(AppEventQuit, AppEventLowMemory, AppEventFocusLost,
-                                    AppEventFocusGained, (8u << 8) + 7, (9u << 8) + 7, (13u << 8) + 7,
-                                    (97u << 8) + 7));
+    EXPECT_THAT(Pump(), ElementsAre(AppEventQuit, AppEventLowMemory, AppEventFocusLost, AppEventFocusGained,
+                                    (8u << 8) + 7, (9u << 8) + 7, (13u << 8) + 7, (97u << 8) + 7));
     EXPECT_TRUE(Pump().empty());
 }
 
@@ -119,18 +118,19 @@ TEST_F(RenderEventPumpTest, TextInputQueuesEveryCodePoint) {
         std::vector<uint32_t> codes;
     };
     const std::vector<Case> cases = {
-        {"\xC3\xA9", {0xE9}},                       // e with acute accent: one character, not -61
-        {"a\xE2\x82\xAC", {'a', 0x20AC}},           // euro sign
-        {"\xF0\x9F\x99\x82", {0x1F642}},            // beyond the 16-bit range
-        {"\xC3", {0xFFFD}},                         // cut short
-        {"\xFFz", {0xFFFD, 'z'}},                   // not UTF-8 at all
-        {"\xC0\xAF", {0xFFFD}},                     // overlong
+        {"\xC3\xA9", {0xE9}},             // e with acute accent: one character, not -61
+        {"a\xE2\x82\xAC", {'a', 0x20AC}}, // euro sign
+        {"\xF0\x9F\x99\x82", {0x1F642}},  // beyond the 16-bit range
+        {"\xC3", {0xFFFD}},               // cut short
+        {"\xFFz", {0xFFFD, 'z'}},         // not UTF-8 at all
+        {"\xC0\xAF", {0xFFFD}},           // overlong
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Text(c.text);
         std::vector<uint32_t> expected;
-        for (uint32_t code : c.codes) expected.push_back(CharacterEvent(code));
+        for (uint32_t code : c.codes)
+            expected.push_back(CharacterEvent(code));
         EXPECT_EQ(Pump(), expected);
     }
 }

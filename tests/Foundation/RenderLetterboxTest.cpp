@@ -17,12 +17,9 @@ TEST_F(RenderLetterboxTest, WindowShapesGiveTheirRegionsAndBars) {
         float originX, barX, barY, unitsPerPixel;
     };
     const Case cases[] = {
-        {1366, 768, 0.0f, 0, 0, 1.0f},
-        {1024, 768, 176.0f, 0, 0, 1.0f},
-        {1280, 1024, 176.0f, 0, 32, 0.8f},
-        {1680, 1050, 70.60585f, 0, 0, 0.7314286f},
-        {2560, 1080, 0.0f, 320, 0, 0.7114583f},
-        {1920, 1080, 0.3430176f, 0, 0, 0.7111111f},
+        {1366, 768, 0.0f, 0, 0, 1.0f},          {1024, 768, 176.0f, 0, 0, 1.0f},
+        {1280, 1024, 176.0f, 0, 32, 0.8f},      {1680, 1050, 70.60585f, 0, 0, 0.7314286f},
+        {2560, 1080, 0.0f, 320, 0, 0.7114583f}, {1920, 1080, 0.3430176f, 0, 0, 0.7111111f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

@@ -43,11 +43,10 @@ struct RecordingScript {
 };
 
 inline const char* RenderStateName(RenderState state) {
-    static const char* const names[] = {"ZEnable",       "ZWriteEnable",   "AlphaTestEnable",
-                                        "AlphaBlendEnable", "SeparateAlphaBlendEnable", "SrcBlend",
-                                        "DestBlend",     "SrcBlendAlpha",  "DestBlendAlpha",
-                                        "BlendOp",       "CullMode",       "Clipping",
-                                        "ScissorTestEnable"};
+    static const char* const names[] = {
+        "ZEnable",  "ZWriteEnable", "AlphaTestEnable",  "AlphaBlendEnable", "SeparateAlphaBlendEnable",
+        "SrcBlend", "DestBlend",    "SrcBlendAlpha",    "DestBlendAlpha",   "BlendOp",
+        "CullMode", "Clipping",     "ScissorTestEnable"};
     return size_t(state) < std::size(names) ? names[size_t(state)] : "?";
 }
 
@@ -75,11 +74,12 @@ public:
         if (level != 0 || locked || (desc.usage & UsageRenderTarget)) return InvalidCall;
         Rect area{0, 0, int32_t(desc.width), int32_t(desc.height)};
         if (rect) area = *rect;
-        if (area.left < 0 || area.top < 0 || area.right > int32_t(desc.width) || area.bottom > int32_t(desc.height))
+        if (area.left < 0 || area.top < 0 || area.right > int32_t(desc.width) ||
+            area.bottom > int32_t(desc.height))
             return InvalidCall;
         locked = true;
-        script.log.push_back(fmt::format("LockRect #{} {},{},{},{} flags={}", id, area.left, area.top, area.right,
-                                         area.bottom, flags));
+        script.log.push_back(fmt::format("LockRect #{} {},{},{},{} flags={}", id, area.left, area.top,
+                                         area.right, area.bottom, flags));
         out.pitch = int32_t(desc.width * 4);
         out.bits = memory.data() + size_t(area.top) * out.pitch + size_t(area.left) * 4;
         return OK;
@@ -101,8 +101,7 @@ public:
     bool locked = false;
 };
 
-template <typename Base>
-class RecordingBuffer : public Base {
+template <typename Base> class RecordingBuffer : public Base {
 public:
     RecordingBuffer(RecordingScript& script, uint32_t size, std::string kind)
         : script(script), memory(size, 0), kind(std::move(kind)) {}
@@ -150,7 +149,8 @@ public:
         return result;
     }
     Result Reset(PresentParameters& params) override {
-        Log(fmt::format("Reset {}x{} windowed={}", params.backBufferWidth, params.backBufferHeight, params.windowed));
+        Log(fmt::format("Reset {}x{} windowed={}", params.backBufferWidth, params.backBufferHeight,
+                        params.windowed));
         if (script.resetResult != OK) return script.resetResult;
         backBuffer->desc.width = params.backBufferWidth;
         backBuffer->desc.height = params.backBufferHeight;
@@ -180,8 +180,8 @@ public:
                          Texture** out) override {
         if (script.createTextureDelay.count()) std::this_thread::sleep_for(script.createTextureDelay);
         const int id = ++script.texturesCreated;
-        Log(fmt::format("CreateTexture #{} {}x{} usage={} format={} pool={}", id, width, height, usage, int(format),
-                        int(pool)));
+        Log(fmt::format("CreateTexture #{} {}x{} usage={} format={} pool={}", id, width, height, usage,
+                        int(format), int(pool)));
         if (script.createTextureResult != OK) return script.createTextureResult;
         *out = new RecordingTexture(script, SurfaceDesc{format, usage, pool, width, height}, id);
         return OK;
@@ -263,7 +263,8 @@ public:
     }
     Result SetTexture(uint32_t stage, Texture* texture) override {
         Log(fmt::format("SetTexture {} {}", stage,
-                        texture ? "#" + std::to_string(static_cast<RecordingTexture*>(texture)->id) : "null"));
+                        texture ? "#" + std::to_string(static_cast<RecordingTexture*>(texture)->id)
+                                : "null"));
         return OK;
     }
     Result SetVertexDeclaration(VertexDeclaration* declaration) override {
@@ -334,7 +335,8 @@ public:
         out = script.caps;
         return script.capsFail ? Fail : OK;
     }
-    Result CreateDevice(uint32_t, SDL_Window*, uint32_t flags, PresentParameters& params, Device** out) override {
+    Result CreateDevice(uint32_t, SDL_Window*, uint32_t flags, PresentParameters& params,
+                        Device** out) override {
         script.log.push_back(fmt::format("CreateDevice {}x{} flags={:X}", params.backBufferWidth,
                                          params.backBufferHeight, flags));
         device = new RecordingDevice(script, params);
@@ -408,7 +410,9 @@ inline void PrepareRendererEnvironment(bool realVideo) {
 }
 
 inline RecordingScript* activeScript = nullptr;
-inline Gfx::System* MakeRecordingSystem() { return new RecordingSystem(*activeScript); }
+inline Gfx::System* MakeRecordingSystem() {
+    return new RecordingSystem(*activeScript);
+}
 
 // A renderer over the recording device.
 class RecordingRendererTest : public ::testing::Test {
@@ -455,7 +459,8 @@ protected:
     }
 
     // Allocates and fills one quad and draws it.
-    uint32_t Quad(Texture* texture, RenderColor tint = {}, uint32_t blend = BlendAlpha, float x = 0, float y = 0) {
+    uint32_t Quad(Texture* texture, RenderColor tint = {}, uint32_t blend = BlendAlpha, float x = 0,
+                  float y = 0) {
         uint32_t first = 0;
         Vertex* v = renderer->AllocVertices(4, first);
         MakeQuadVertices(x, y, x + 10, y + 10, 0, 0, 1, 1, v, 1.0f);
@@ -465,7 +470,8 @@ protected:
 
     std::vector<uint32_t> CommandTypes() const {
         std::vector<uint32_t> types;
-        for (const auto& command : renderer->commands) types.push_back(command.type);
+        for (const auto& command : renderer->commands)
+            types.push_back(command.type);
         return types;
     }
 

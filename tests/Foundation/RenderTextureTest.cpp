@@ -87,7 +87,8 @@ TEST_F(RenderTextureTest, BuildAlphaMaskMarksPixelsAboveEight) {
     Texture* texture = renderer->CreateEmptyTexture(3, 3, TextureFlagDynamic, 3, 3);
     std::vector<uint8_t> pixels(9 * 4, 0);
     const uint8_t firsts[9] = {0, 8, 9, 255, 1, 100, 0, 0, 200};
-    for (int i = 0; i < 9; ++i) pixels[i * 4] = firsts[i];
+    for (int i = 0; i < 9; ++i)
+        pixels[i * 4] = firsts[i];
     BuildAlphaMask(texture, pixels.data());
     ASSERT_NE(texture->alphaMask, nullptr);
     EXPECT_EQ(texture->alphaMask[0], 0x2C); // pixels 2, 3 and 5
@@ -134,7 +135,8 @@ TEST_F(RenderTextureTest, EmptyTexturesRoundUpWithoutNonPowerOfTwoSupport) {
         EXPECT_EQ(texture->nominalHeight, c.expectNominalHeight);
         EXPECT_EQ(texture->channels, 4u);
         EXPECT_THAT(script.Lines("CreateTexture"),
-                    Contains(HasSubstr(fmt::format("{}x{} usage=1 format=1 pool=0", c.textureWidth, c.textureHeight))));
+                    Contains(HasSubstr(
+                        fmt::format("{}x{} usage=1 format=1 pool=0", c.textureWidth, c.textureHeight))));
         renderer->DeleteTexture(texture);
         renderer.reset();
     }
@@ -170,7 +172,8 @@ TEST_F(RenderTextureTest, UpdatesRewriteTheTopLeftOfTheTexture) {
     renderer->UpdateTexture(texture, 2, 2, part);
     EXPECT_THAT(script.Lines("LockRect"), ElementsAre(HasSubstr("0,0,2,2 flags=0")));
     const auto& memory = DeviceTexture(texture)->memory;
-    EXPECT_THAT(std::vector<uint8_t>(memory.begin() + 16, memory.begin() + 24), ElementsAre(7, 8, 9, 255, 10, 11, 12, 255));
+    EXPECT_THAT(std::vector<uint8_t>(memory.begin() + 16, memory.begin() + 24),
+                ElementsAre(7, 8, 9, 255, 10, 11, 12, 255));
     EXPECT_EQ(memory[8], 9);
 
     // A caller claiming more than the texture holds never writes past it.
@@ -238,7 +241,8 @@ TEST_F(RenderTextureTest, DeletingAQueuedUploadDropsItsPixelsAndQueuesOneDelete)
 TEST_F(RenderTextureTest, QueueStopsWhenTheBudgetIsSpent) {
     Start();
     std::thread([&] {
-        for (int i = 0; i < 3; ++i) renderer->CreateEmptyTexture(4, 4, TextureFlagDynamic, 4, 4);
+        for (int i = 0; i < 3; ++i)
+            renderer->CreateEmptyTexture(4, 4, TextureFlagDynamic, 4, 4);
     }).join();
     // The first command alone outlasts the 20 ms budget; the check comes before each command.
     script.createTextureDelay = std::chrono::milliseconds(25);
@@ -248,7 +252,8 @@ TEST_F(RenderTextureTest, QueueStopsWhenTheBudgetIsSpent) {
     script.createTextureDelay = std::chrono::milliseconds(0);
     renderer->ProcessTextureCommands();
     EXPECT_EQ(renderer->PendingTextureCommands(), 0u);
-    for (Texture* texture : std::vector<Texture*>(renderer->dynamicTextures)) renderer->DeleteTexture(texture);
+    for (Texture* texture : std::vector<Texture*>(renderer->dynamicTextures))
+        renderer->DeleteTexture(texture);
 }
 
 TEST_F(RenderTextureTest, UnknownKindsAreDropped) {

@@ -17,7 +17,9 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb Unpack(uint32_t argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}; }
+Rgb Unpack(uint32_t argb) {
+    return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)};
+}
 
 // Analytic colours match within two steps of 8-bit rounding.
 ::testing::AssertionResult Near(uint32_t actual, float r, float g, float b) {
@@ -62,7 +64,8 @@ protected:
         ASSERT_EQ(renderer->windowHeight, height);
     }
 
-    Texture* MakePixels(uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
+    Texture* MakePixels(uint32_t width, uint32_t height,
+                        const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
         DecodedTexture image;
         image.width = image.canvasWidth = image.nominalWidth = width;
         image.height = image.canvasHeight = image.nominalHeight = height;
@@ -72,7 +75,8 @@ protected:
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t value = argb(x, y);
                 uint8_t* p = image.pixels + (size_t(y) * width + x) * 4;
-                p[0] = uint8_t(value), p[1] = uint8_t(value >> 8), p[2] = uint8_t(value >> 16), p[3] = uint8_t(value >> 24);
+                p[0] = uint8_t(value), p[1] = uint8_t(value >> 8), p[2] = uint8_t(value >> 16),
+                p[3] = uint8_t(value >> 24);
             }
         Texture* texture = CreateTextureFromDecoded("pixels", image);
         EXPECT_TRUE(texture->ready);
@@ -104,7 +108,9 @@ protected:
         EXPECT_TRUE(renderer->ReadBackBuffer(pixels, width, height));
         return pixels;
     }
-    uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
+    uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const {
+        return pixels[size_t(y) * width + x];
+    }
 
     std::unique_ptr<Renderer> renderer;
     Texture* white = nullptr;
@@ -140,7 +146,8 @@ TEST_F(GLRendererTest, BlendModesMatchTheirEquations) {
 
 TEST_F(GLRendererTest, TexelsAreSampledTopRowFirst) {
     Start();
-    Texture* halves = MakePixels(1, 2, [](uint32_t, uint32_t y) { return y == 0 ? 0xFFFF0000u : 0xFF0000FFu; });
+    Texture* halves =
+        MakePixels(1, 2, [](uint32_t, uint32_t y) { return y == 0 ? 0xFFFF0000u : 0xFF0000FFu; });
     const auto pixels = Frame([&] { Rect(halves, 0, 0, 1366, 768, {}, BlendReplace); });
     EXPECT_TRUE(Near(At(pixels, 683, 10), 1, 0, 0));
     EXPECT_TRUE(Near(At(pixels, 683, 760), 0, 0, 1));
@@ -160,11 +167,11 @@ TEST_F(GLRendererTest, ClipRectanglesFollowTheLetterbox) {
         renderer->DisableClip();
         Rect(White(), 176, 700, 276, 768, {0, 0, 1, 1}, BlendReplace);
     });
-    EXPECT_TRUE(Near(At(pixels, 150, 182), 1, 0, 0));  // inside: x 100-200, y 132-232
-    EXPECT_TRUE(Near(At(pixels, 99, 182), 1, 1, 1));   // left of the clip
-    EXPECT_TRUE(Near(At(pixels, 150, 233), 1, 1, 1));  // below it
-    EXPECT_TRUE(Near(At(pixels, 50, 980), 0, 0, 1));   // drawn after the clip was switched off
-    EXPECT_TRUE(Near(At(pixels, 640, 10), 0, 0, 0));   // the bar stays black
+    EXPECT_TRUE(Near(At(pixels, 150, 182), 1, 0, 0)); // inside: x 100-200, y 132-232
+    EXPECT_TRUE(Near(At(pixels, 99, 182), 1, 1, 1));  // left of the clip
+    EXPECT_TRUE(Near(At(pixels, 150, 233), 1, 1, 1)); // below it
+    EXPECT_TRUE(Near(At(pixels, 50, 980), 0, 0, 1));  // drawn after the clip was switched off
+    EXPECT_TRUE(Near(At(pixels, 640, 10), 0, 0, 0));  // the bar stays black
 }
 
 TEST_F(GLRendererTest, ClipThatShowsNothingDrawsNothing) {
@@ -188,7 +195,8 @@ TEST_F(GLRendererTest, RenderToTextureKeepsTheTopAtTheTop) {
     ASSERT_NE(renderer->sceneCacheTexture, nullptr);
 
     std::vector<uint32_t> cache(size_t(1366) * 768);
-    ASSERT_EQ(renderer->device->GetRenderTargetData(renderer->cacheSurface, cache.data(), 1366, 768), Gfx::OK);
+    ASSERT_EQ(renderer->device->GetRenderTargetData(renderer->cacheSurface, cache.data(), 1366, 768),
+              Gfx::OK);
     width = 1366;
     EXPECT_TRUE(Near(At(cache, 10, 10), 1, 0, 0));
     EXPECT_TRUE(Near(At(cache, 10, 760), 0, 0, 1));
@@ -209,7 +217,8 @@ TEST_F(GLRendererTest, RenderToTextureKeepsTheTopAtTheTop) {
 
 TEST_F(GLRendererTest, MaskedShaderTakesAlphaFromTheMask) {
     Start();
-    Texture* colour = MakePixels(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
+    Texture* colour =
+        MakePixels(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
     Texture* mask = MakePixels(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFFFFFFu : 0x00404040u; });
     const auto pixels = Frame([&] {
         Background({0, 0, 0, 1});
@@ -244,7 +253,8 @@ TEST_F(GLRendererTest, InstancingModesDrawTheSamePixels) {
                 const float angle = 0.1f * float(i);
                 const float scale = 1.0f + 0.005f * float(i);
                 Matrix3 m(std::cos(angle) * scale, std::sin(angle) * scale, 0, -std::sin(angle) * scale,
-                          std::cos(angle) * scale, 0, 30.0f + 45.0f * float(i % 30), 60.0f + 60.0f * float(i / 30), 1);
+                          std::cos(angle) * scale, 0, 30.0f + 45.0f * float(i % 30),
+                          60.0f + 60.0f * float(i / 30), 1);
                 renderer->AddInstance(m, RenderColor{1.0f, float(i % 3) / 2.0f, 0.25f, 0.5f});
             }
         });
@@ -259,7 +269,8 @@ TEST_F(GLRendererTest, InstancingModesDrawTheSamePixels) {
             size_t differing = 0;
             for (size_t i = 0; i < pixels.size(); ++i) {
                 const Rgb a = Unpack(pixels[i]), b = Unpack(reference[i]);
-                if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1) ++differing;
+                if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1)
+                    ++differing;
             }
             EXPECT_EQ(differing, 0u);
         }
