@@ -153,7 +153,6 @@ TEST_F(RenderDeviceTest, CreationSetsUpWindowDeviceAndDefaultState) {
     EXPECT_EQ(renderer->instanceData.capacity(), 1000u);
     EXPECT_GE(renderer->commands.capacity(), 256u);
     EXPECT_NE(renderer->backBufferSurface, nullptr);
-    EXPECT_NE(renderer->GetWindowHandle(), renderer->window);
 }
 
 TEST_F(RenderDeviceTest, SameSizeAndModeResetsNothingButDropsTheSceneCache) {

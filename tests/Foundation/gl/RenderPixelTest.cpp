@@ -62,6 +62,8 @@ protected:
         ASSERT_TRUE(renderer->HasDevice());
         ASSERT_EQ(renderer->windowWidth, width);
         ASSERT_EQ(renderer->windowHeight, height);
+        // On X11 the native handle is the window's id.
+        EXPECT_NE(renderer->GetWindowHandle(), nullptr);
     }
 
     Texture* MakePixels(uint32_t width, uint32_t height,
