@@ -467,7 +467,7 @@ void Object::SetSequences(std::vector<Sequence> sequences) {
     Sequences = std::move(sequences);
     for (Sequence& sequence : Sequences)
         sequence.Owner = this;
-    if (CurrentSequence >= static_cast<int32_t>(Sequences.size())) CurrentSequence = -1;
+    CurrentSequence = -1;
     ++sequenceListGeneration;
     Changed = true;
 }

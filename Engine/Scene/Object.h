@@ -202,7 +202,8 @@ public:
 
     // --- Sequences -------------------------------------------------------------------------------
     const std::vector<Sequence>& GetSequences() const { return Sequences; }
-    // Replaces the object's sequences (definitions made in code); each gets this owner.
+    // Replaces the object's sequences (definitions made in code); each gets this owner and none
+    // is current.
     void SetSequences(std::vector<Sequence> sequences);
     int32_t GetCurrentSequenceIndex() const { return CurrentSequence; }
     Sequence* GetCurrentSequence();
