@@ -42,6 +42,10 @@ String Object::GetPath() const {
     return path;
 }
 
+String Object::PathForMessages() const {
+    return GetRegisteredPath() ? *GetRegisteredPath() : GetPath();
+}
+
 // --- Transform and geometry ------------------------------------------------------------------------
 
 void Object::SetTransformation(const Transformation& transformation) {

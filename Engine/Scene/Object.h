@@ -290,6 +290,8 @@ public:
     Point GetPolygonPoint(uint32_t index) const;
 
 private:
+    // The registered path while a record is read (the parent scene is not known yet), else GetPath.
+    String PathForMessages() const;
     void ResetObjectFields();
     void FadeStep(double dt);
     void DockingStep();

@@ -162,7 +162,7 @@ void Object::Load(Serializer& serializer) {
 
     serializer.ReadInt("CurrentSequence", CurrentSequence);
     if (CurrentSequence < -1 || CurrentSequence >= static_cast<int32_t>(Sequences.size())) {
-        LogWarning("Current sequence %i of [%s] does not exist", CurrentSequence, GetPath().c_str());
+        LogWarning("Current sequence %i of [%s] does not exist", CurrentSequence, PathForMessages().c_str());
         CurrentSequence = -1;
     }
     serializer.ReadInt("PickingType", Picking);
@@ -190,7 +190,7 @@ void Object::Load(Serializer& serializer) {
         Object* parent = static_cast<Object*>(link);
         if (parent && ChainReaches<Object>(parent, this, [](const Object* o) { return o->ParentObject; })) {
             LogWarning("Parent object `%s` of `%s` refused: the chain of parents would lead back to it",
-                       parent->GetPath().c_str(), GetPath().c_str());
+                       parent->GetPath().c_str(), PathForMessages().c_str());
             parent = nullptr;
         }
         ParentObject = parent;
@@ -210,7 +210,7 @@ void Object::Load(Serializer& serializer) {
             const int32_t slot = GraphicSlotMap[position];
             if (slot >= 0 && slot < GRAPHIC_SLOT_COUNT) continue;
             LogWarning("Graphic slot %i at position %i of [%s] out of range", slot, position,
-                       GetPath().c_str());
+                       PathForMessages().c_str());
             GraphicSlotMap[position] = position;
         }
     }
