@@ -533,3 +533,109 @@ TEST_F(Objects, AReadRecordReplacesEffectsAndOwnsThem) {
 
 } // namespace
 } // namespace ZYL::Fixtures
+
+namespace ZYL::Fixtures {
+namespace {
+
+// A particle system with one emitter "spark" and one type "dot", and a label, recording what the
+// object forwards.
+class RecordingParticles : public Graphic, public IParticleSlot {
+public:
+    uint32_t Update(Object*, double) override { return 0; }
+    void Draw(const DrawingModifications&, float, const Color&, int) override {}
+    const char* GetTypeName() const override { return "ParticleSystem"; }
+
+    bool Emitter(const char* name, const std::string& what) {
+        if (std::string(name) != "spark") return false;
+        calls.push_back(what);
+        return true;
+    }
+    bool SetEmitterTarget(const char* e, Scriptable* target, Object*) override {
+        return Emitter(e, "target " + (target ? target->GetName() : std::string("-")));
+    }
+    bool SetEmitterRunning(const char* e, bool running) override {
+        return Emitter(e, running ? "run" : "stop");
+    }
+    bool SetEmitterPeriod(const char* e, float period) override { return Emitter(e, "period " + G(period)); }
+    bool EmitParticles(const char* e, int32_t count) override {
+        return Emitter(e, "emit " + std::to_string(count));
+    }
+    bool EmitParticlesTo(const char* e, Scriptable*, int32_t count, Point at) override {
+        return Emitter(e, "emit " + std::to_string(count) + " to " + G(at.x) + "," + G(at.y));
+    }
+    bool SetEmitterParticleType(const char* e, Scriptable*, const char* type) override {
+        return Emitter(e, std::string("type ") + type);
+    }
+    bool HasParticleType(const char* type) const override { return std::string(type) == "dot"; }
+    bool SetParticleTypeParamNumber(const char* type, const char* parameter, double value) override {
+        if (!HasParticleType(type)) return false;
+        calls.push_back(std::string(parameter) + " " + G(value));
+        return true;
+    }
+    bool SetParticleTypeParamPoint(const char* type, const char*, Point) override {
+        return HasParticleType(type);
+    }
+    bool SetParticleTypeParamColor(const char* type, const char*, const Color&) override {
+        return HasParticleType(type);
+    }
+    void* FindParticleType(Symbol name) override { return std::string(name) == "dot" ? this : nullptr; }
+
+    std::vector<std::string> calls;
+};
+
+class RecordingLabel : public Graphic, public ILabelSlot {
+public:
+    uint32_t Update(Object*, double) override { return 0; }
+    void Draw(const DrawingModifications&, float, const Color&, int) override {}
+    const char* GetTypeName() const override { return "Label"; }
+    void SetKey(const char* newKey) override { key = newKey; }
+    void SetColor(const Color&) override {}
+    void SetPosition(Point position) override {
+        bounds = {position.x, position.y, position.x + bounds.x1 - bounds.x0,
+                  position.y + bounds.y1 - bounds.y0};
+    }
+    Rect GetBounds() const override { return bounds; }
+    void SetShown(bool) override {}
+    void SetScale(float) override {}
+    void SetAlign(int32_t, int32_t) override {}
+    float GetTextWidth() override { return 42.0f; }
+    String GetUTF8Text() const override { return "text of " + key; }
+
+    std::string key;
+    Rect bounds{0, 0, 10, 5};
+};
+
+TEST_F(Objects, ParticleAndLabelOperationsReachTheirSlots) {
+    Object* a = AddObject(room, "a");
+    auto particles = std::make_unique<RecordingParticles>();
+    RecordingParticles* system = particles.get();
+    a->SetGraphic(GraphicTypes::ParticlesList, std::move(particles));
+    auto label = std::make_unique<RecordingLabel>();
+    RecordingLabel* text = label.get();
+    a->SetGraphic(GraphicTypes::Label, std::move(label));
+
+    a->SetEmitterPPS("spark", 4);
+    a->EmitParticlesTo("spark", a, 3, 1, 2);
+    a->SetEmitterTarget("spark", a, nullptr);
+    a->SetParticleTypeParamNumber("dot", "InitialSize", 2.5);
+    EXPECT_EQ(system->calls,
+              (std::vector<std::string>{"period 0.25", "emit 3 to 1,2", "target a", "InitialSize 2.5"}));
+    a->SetEmitterRunning("smoke", true);
+    EXPECT_TRUE(Warned("Emitter `smoke` not present in [/Room/a]"));
+    a->SetParticleTypeParamColor("blob", "Color", {1, 0, 0, 1});
+    EXPECT_TRUE(Warned("Type `blob` not present in [/Room/a]"));
+    EXPECT_TRUE(a->HasParticleType("dot"));
+    EXPECT_EQ(a->FindGUDTarget(GUDTargetKind::ParticleType, InternString("dot")), system);
+
+    a->ClearChanged();
+    a->SetLabelKey("greeting");
+    a->SetLabelPosition(7, 8);
+    EXPECT_TRUE(a->IsChanged());
+    EXPECT_EQ(a->GetLabelBounds(), (Rect{7, 8, 17, 13})) << "the label keeps its size when moved";
+    EXPECT_EQ(a->GetLabelUTF8Text(), "text of greeting");
+    EXPECT_EQ(a->GetLabelTextWidth(), 42.0f);
+    EXPECT_EQ(text->key, "greeting");
+}
+
+} // namespace
+} // namespace ZYL::Fixtures

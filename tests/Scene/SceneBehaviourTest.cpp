@@ -351,3 +351,44 @@ TEST_F(Scenes, AnObjectsChangeMakesTheSceneChanged) {
 
 } // namespace
 } // namespace ZYL::Fixtures
+
+namespace ZYL::Fixtures {
+namespace {
+
+TEST_F(Scenes, HandlersMayGrowOrReloadTheSceneWhileItUpdates) {
+    hall->Activate();
+    Handle(lamp, "Update");
+    Object* extra = nullptr;
+    host.actions["Update"] = [&](Scriptable* self, const Property&) {
+        if (self != lamp || extra) return;
+        extra = static_cast<Object*>(GetOrCreateScriptable("/Hall/extra"));
+        extra->SetName("extra");
+        hall->AddObject(extra);
+    };
+    Handle(hall, "Ping");
+    hall->CallEvent("Ping", Property());
+    hall->Update(0.1);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(hall->GetObjectCount(), 2);
+
+    // A handler that reads the scene's record anew replaces the lists the update walks.
+    const std::string record =
+        "<scene>" + HallPart +
+        "<subscenes><elements count=\"0\"></></><objects><elements count=\"1\"><e><object "
+        "name=\"fresh\"><Name><![CDATA[fresh]]></>" +
+        Part + "</></></></></>";
+    host.actions["Update"] = [&](Scriptable* self, const Property&) {
+        if (self != lamp) return;
+        Serializer serializer;
+        ASSERT_TRUE(serializer.BeginReadText(record, SaveTrust::PlayerFile));
+        hall->Load(serializer);
+    };
+    hall->Update(0.1);
+    ASSERT_EQ(hall->GetObjectCount(), 1);
+    EXPECT_EQ(hall->GetNthObject(0)->GetName(), "fresh");
+    EXPECT_FALSE(lamp->IsOwnedByScene());
+    EXPECT_FALSE(extra->IsOwnedByScene());
+}
+
+} // namespace
+} // namespace ZYL::Fixtures
