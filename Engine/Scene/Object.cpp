@@ -341,12 +341,10 @@ void Object::Deactivate() {
 }
 
 bool Object::IsPickable() const {
-    // Parent chains are kept free of loops by SetParentObject, but a record read from a file can
-    // still close one; the walk stops at the first object seen twice.
-    std::vector<const Object*> seen;
-    for (const Object* object = this; object; object = object->ParentObject) {
-        if (std::find(seen.begin(), seen.end(), object) != seen.end()) return true;
-        seen.push_back(object);
+    // Parent chains cannot close into loops (the setter and the reader refuse them); the bound only
+    // keeps the walk finite whatever happens.
+    int steps = 0;
+    for (const Object* object = this; object && steps < 4096; object = object->ParentObject, ++steps) {
         if (!object->Shown || (object->Fading && object->DestFade <= 0.0f)) return false;
     }
     return true;
