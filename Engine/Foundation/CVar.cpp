@@ -1,6 +1,7 @@
 // The console-variable registry, value conversions, DefineCVar and the Config table.
 #include "Engine/Foundation/CVar.h"
 
+#include "Engine/Foundation/ConfigScript.h"
 #include "Engine/Foundation/Log.h"
 
 extern "C" {
@@ -26,7 +27,9 @@ std::vector<CVarBase*>& DefinedCVars() {
     return defined;
 }
 
-bool IsNumeric(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER || lua_isnumber(state, index); }
+bool IsNumeric(lua_State* state, int index) {
+    return lua_type(state, index) == LUA_TNUMBER || lua_isnumber(state, index);
+}
 
 } // namespace
 
@@ -54,42 +57,70 @@ void FreeCVarRegistry() {
 
 namespace CVarValue {
 
-int TypeId(bool) { return 1; }
-int TypeId(uint8_t) { return 7; }
-int TypeId(int) { return 10; }
-int TypeId(float) { return 12; }
-int TypeId(double) { return 13; }
-int TypeId(uint64_t) { return 23; }
-int TypeId(const std::string&) { return -1; }
+int TypeId(bool) {
+    return 1;
+}
+int TypeId(uint8_t) {
+    return 7;
+}
+int TypeId(int) {
+    return 10;
+}
+int TypeId(float) {
+    return 12;
+}
+int TypeId(double) {
+    return 13;
+}
+int TypeId(uint64_t) {
+    return 23;
+}
+int TypeId(const std::string&) {
+    return -1;
+}
 
 namespace {
 // Rounds to the nearest integer, ties to even, as the script converters do.
-int32_t RoundToInt(lua_Number number) { return static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(number))); }
+int32_t RoundToInt(lua_Number number) {
+    return static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(number)));
+}
 } // namespace
 
 void Read(lua_State* state, int index, bool& out) {
-    if (lua_type(state, index) == LUA_TBOOLEAN) out = lua_toboolean(state, index) != 0;
-    else WarnArgumentType(state, index, "bool");
+    if (lua_type(state, index) == LUA_TBOOLEAN)
+        out = lua_toboolean(state, index) != 0;
+    else
+        WarnArgumentType(state, index, "bool");
 }
 void Read(lua_State* state, int index, uint8_t& out) {
-    if (IsNumeric(state, index)) out = static_cast<uint8_t>(RoundToInt(lua_tonumber(state, index)));
-    else WarnArgumentType(state, index, "integer number");
+    if (IsNumeric(state, index))
+        out = static_cast<uint8_t>(RoundToInt(lua_tonumber(state, index)));
+    else
+        WarnArgumentType(state, index, "integer number");
 }
 void Read(lua_State* state, int index, int& out) {
-    if (IsNumeric(state, index)) out = RoundToInt(lua_tonumber(state, index));
-    else WarnArgumentType(state, index, "integer number");
+    if (IsNumeric(state, index))
+        out = RoundToInt(lua_tonumber(state, index));
+    else
+        WarnArgumentType(state, index, "integer number");
 }
 void Read(lua_State* state, int index, float& out) {
-    if (IsNumeric(state, index)) out = static_cast<float>(lua_tonumber(state, index));
-    else WarnArgumentType(state, index, "number");
+    if (IsNumeric(state, index))
+        out = static_cast<float>(lua_tonumber(state, index));
+    else
+        WarnArgumentType(state, index, "number");
 }
 void Read(lua_State* state, int index, double& out) {
-    if (IsNumeric(state, index)) out = lua_tonumber(state, index);
-    else WarnArgumentType(state, index, "number");
+    if (IsNumeric(state, index))
+        out = lua_tonumber(state, index);
+    else
+        WarnArgumentType(state, index, "number");
 }
 void Read(lua_State* state, int index, uint64_t& out) {
-    if (IsNumeric(state, index)) out = static_cast<uint32_t>(RoundToInt(lua_tonumber(state, index)));
-    else WarnArgumentType(state, index, "integer number");
+    if (IsNumeric(state, index))
+        out = static_cast<uint32_t>(RoundToInt(lua_tonumber(state, index)));
+    else
+        WarnArgumentType(state, index, "integer number");
 }
 void Read(lua_State* state, int index, std::string& out) {
     const int type = lua_type(state, index);
@@ -102,57 +133,102 @@ void Read(lua_State* state, int index, std::string& out) {
     }
 }
 
-void Push(lua_State* state, bool value) { lua_pushboolean(state, value); }
-void Push(lua_State* state, uint8_t value) { lua_pushnumber(state, value); }
-void Push(lua_State* state, int value) { lua_pushnumber(state, value); }
-void Push(lua_State* state, float value) { lua_pushnumber(state, value); }
-void Push(lua_State* state, double value) { lua_pushnumber(state, value); }
+void Push(lua_State* state, bool value) {
+    lua_pushboolean(state, value);
+}
+void Push(lua_State* state, uint8_t value) {
+    lua_pushnumber(state, value);
+}
+void Push(lua_State* state, int value) {
+    lua_pushnumber(state, value);
+}
+void Push(lua_State* state, float value) {
+    lua_pushnumber(state, value);
+}
+void Push(lua_State* state, double value) {
+    lua_pushnumber(state, value);
+}
 void Push(lua_State* state, uint64_t value) {
     char bits[64];
-    for (int i = 0; i < 64; ++i) bits[i] = (value >> i) & 1 ? '1' : '0';
+    for (int i = 0; i < 64; ++i)
+        bits[i] = (value >> i) & 1 ? '1' : '0';
     lua_pushlstring(state, bits, sizeof bits);
 }
-void Push(lua_State* state, const std::string& value) { lua_pushlstring(state, value.data(), value.size()); }
+void Push(lua_State* state, const std::string& value) {
+    lua_pushlstring(state, value.data(), value.size());
+}
 
-bool IsTrue(bool value) { return value; }
-bool IsTrue(uint8_t value) { return value != 0; }
-bool IsTrue(int value) { return value != 0; }
-bool IsTrue(float value) { return value != 0.0f; }
-bool IsTrue(double value) { return value != 0.0; }
-bool IsTrue(uint64_t value) { return value != 0; }
-bool IsTrue(const std::string& value) { return strcasecmp(value.c_str(), "true") == 0; }
+bool IsTrue(bool value) {
+    return value;
+}
+bool IsTrue(uint8_t value) {
+    return value != 0;
+}
+bool IsTrue(int value) {
+    return value != 0;
+}
+bool IsTrue(float value) {
+    return value != 0.0f;
+}
+bool IsTrue(double value) {
+    return value != 0.0;
+}
+bool IsTrue(uint64_t value) {
+    return value != 0;
+}
+bool IsTrue(const std::string& value) {
+    return strcasecmp(value.c_str(), "true") == 0;
+}
 
-std::string ToString(bool value) { return value ? "true" : "false"; }
-std::string ToString(uint8_t value) { return FormatPrintf("%u", static_cast<unsigned>(value)); }
-std::string ToString(int value) { return FormatPrintf("%i", value); }
-std::string ToString(float value) { return FormatPrintf("%g", static_cast<double>(value)); }
-std::string ToString(double value) { return FormatPrintf("%g", value); }
-std::string ToString(uint64_t value) { return FormatPrintf("%llu", static_cast<unsigned long long>(value)); }
-std::string ToString(const std::string& value) { return value; }
+std::string ToString(bool value) {
+    return value ? "true" : "false";
+}
+std::string ToString(uint8_t value) {
+    return FormatPrintf("%u", static_cast<unsigned>(value));
+}
+std::string ToString(int value) {
+    return FormatPrintf("%i", value);
+}
+std::string ToString(float value) {
+    return FormatPrintf("%g", static_cast<double>(value));
+}
+std::string ToString(double value) {
+    return FormatPrintf("%g", value);
+}
+std::string ToString(uint64_t value) {
+    return FormatPrintf("%llu", static_cast<unsigned long long>(value));
+}
+std::string ToString(const std::string& value) {
+    return value;
+}
 
 } // namespace CVarValue
 
 int DefineCVar(lua_State* state) {
-    if (lua_type(state, 1) != LUA_TSTRING || lua_type(state, 2) != LUA_TSTRING) {
-        LogWarning("DefineCVar needs a name and a type name");
+    // A name or type that is not text cannot name a variable: warn and define nothing.
+    if (!lua_isstring(state, 1) || !lua_isstring(state, 2)) {
+        LogWarning("DefineCVar needs a name and a type name as text");
+        return 0;
+    }
+    const std::string type = lua_tostring(state, 2);
+    if (type != "bool" && type != "int" && type != "float" && type != "string") {
+        LogError("Invalid CVar type '%s'!", type.c_str());
         return 0;
     }
     // The name must outlive the variable, which lives until the process ends.
     const char* name = strdup(lua_tostring(state, 1));
-    const std::string type = lua_tostring(state, 2);
     CVarBase* variable = nullptr;
     if (type == "bool") {
         variable = new CVar<bool, 1>(name, lua_toboolean(state, 3) != 0);
     } else if (type == "int") {
-        variable = new CVar<int, 1>(name, lua_isnumber(state, 3) ? static_cast<int>(lua_tointeger(state, 3)) : 0);
+        variable =
+            new CVar<int, 1>(name, lua_isnumber(state, 3) ? static_cast<int>(lua_tointeger(state, 3)) : 0);
     } else if (type == "float") {
-        variable = new CVar<float, 1>(name, lua_isnumber(state, 3) ? static_cast<float>(lua_tonumber(state, 3)) : 0.0f);
-    } else if (type == "string") {
-        const char* text = lua_tostring(state, 3);
-        variable = new CVar<std::string, 1>(name, text ? text : "");
+        variable = new CVar<float, 1>(
+            name, lua_isnumber(state, 3) ? static_cast<float>(lua_tonumber(state, 3)) : 0.0f);
     } else {
-        LogError("Invalid CVar type '%s'!", type.c_str());
-        return 0;
+        const char* text = lua_isstring(state, 3) ? lua_tostring(state, 3) : nullptr;
+        variable = new CVar<std::string, 1>(name, text ? text : "");
     }
     DefinedCVars().push_back(variable);
     return 0;
@@ -161,13 +237,7 @@ int DefineCVar(lua_State* state) {
 void ApplyConfigTable(lua_State* state) {
     lua_getglobal(state, "Config");
     std::vector<std::string> keys;
-    if (lua_istable(state, -1)) {
-        lua_pushnil(state);
-        while (lua_next(state, -2) != 0) {
-            if (lua_type(state, -2) == LUA_TSTRING) keys.emplace_back(lua_tostring(state, -2));
-            lua_pop(state, 1);
-        }
-    }
+    GetTableKeys(state, keys);
     for (const std::string& key : keys) {
         CVarBase* variable = FindCVar(key.c_str());
         if (variable && variable->IsConfigSettable()) {
@@ -194,7 +264,8 @@ CVar<bool, 2> cvShowAllHintable("cvShowAllHintable", false);
 CVar<uint64_t, 2> cvMaximumMemoryRequirement("cvMaximumMemoryRequirement", 1073741824ull);
 CVar<bool, 2> cvAllowUsedItemOnMouseUp("cvAllowUsedItemOnMouseUp", false);
 CVar<int, 2> cvMaximumTextureCommandProcessingTimeMS("cvMaximumTextureCommandProcessingTimeMS", 20);
-CVar<uint64_t, 2> cvInitialSerializationOutputStringBufferSize("cvInitialSerializationOutputStringBufferSize", 786432ull);
+CVar<uint64_t, 2> cvInitialSerializationOutputStringBufferSize("cvInitialSerializationOutputStringBufferSize",
+                                                               786432ull);
 CVar<uint64_t, 2> cvMinimumMemoryRequirement("cvMinimumMemoryRequirement", 268435456ull);
 CVar<float, 2> cvMusicFadeTime("cvMusicFadeTime", 1.0f);
 CVar<float, 2> cvMinVisibleRectX("cvMinVisibleRectX", 176.0f);

@@ -69,12 +69,12 @@ std::string ToString(uint64_t value);
 std::string ToString(const std::string& value);
 } // namespace CVarValue
 
-template <typename T, int N>
-class CVar : public CVarBase {
+template <typename T, int N> class CVar : public CVarBase {
 public:
     using ChangeCallbackFn = void (*)(CVar* variable, T* newValue);
 
-    CVar(const char* name, T defaultValue) : CVarBase(name), defaultValue(defaultValue), value(defaultValue) {}
+    CVar(const char* name, T defaultValue)
+        : CVarBase(name), defaultValue(defaultValue), value(defaultValue) {}
 
     const T& Get() const { return value; }
     const T& GetDefault() const { return defaultValue; }

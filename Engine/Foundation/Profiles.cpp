@@ -1,13 +1,11 @@
 // Profile slots: "profile_list.txt", creating, deleting and selecting slots, and save paths.
 #include "Engine/Foundation/Profiles.h"
 
+#include "Engine/Foundation/FileSystem.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/SaveFolder.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace ZYL {
 
@@ -18,66 +16,6 @@ constexpr int SlotCount = 3;
 
 bool IsSlot(int index) {
     return index >= 0 && index < SlotCount;
-}
-
-// Small file helpers of the save folder.
-bool PathExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
-void MakeFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
-    if (error) LogWarning("Cannot create directory `%s`: Error %i", folder.c_str(), error.value());
-}
-
-void DeleteFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-    if (error)
-        LogWarning("Could not delete directory {%s} (Error %u)", folder.c_str(), unsigned(error.value()));
-}
-
-// Splits at every line feed; a last part without one counts when not empty; carriage
-// returns stay in the lines.
-bool ReadLinesOf(const std::string& path, std::vector<std::string>& lines) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::string text;
-    char buffer[1024];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    std::fclose(file);
-    lines.clear();
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return true;
-}
-
-// The whole text goes to a hidden file in the same folder first, so the old file stays
-// intact until the rename replaces it.
-bool WriteFileReplacing(const std::string& path, const std::string& text) {
-    const std::filesystem::path target(path);
-    const std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        LogWarning("Could not open file `%s`", path.c_str());
-        return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        LogWarning("Could not write file `%s`", path.c_str());
-        return false;
-    }
-    return true;
 }
 
 std::string WithoutLineBreaks(const std::string& text) {
@@ -103,9 +41,8 @@ std::string ProfileSlots::GetSlotFolder(int index) const {
 void ProfileSlots::ReadProfileList() {
     const std::string path = rootFolder + ProfileListName;
     CurrentProfile = -1;
-    if (PathExists(path)) {
-        std::vector<std::string> lines;
-        if (ReadLinesOf(path, lines)) ProfileNames = std::move(lines);
+    if (FS::FileExists(path)) {
+        FS::ReadLines(path, ProfileNames);
         if (ProfileNames.size() > 3 && !ProfileNames[3].empty()) {
             for (int i = 0; i < SlotCount; ++i) {
                 if (ProfileNames[i] == ProfileNames[3]) {
@@ -116,7 +53,7 @@ void ProfileSlots::ReadProfileList() {
         }
         ProfileNames.resize(SlotCount);
     } else {
-        MakeFolder(rootFolder);
+        FS::MakeDirectory(rootFolder);
         ProfileNames.assign(SlotCount, std::string());
         WriteProfileList();
     }
@@ -124,11 +61,9 @@ void ProfileSlots::ReadProfileList() {
 
 void ProfileSlots::WriteProfileList() {
     ProfileNames.resize(SlotCount);
-    std::string text;
-    for (const std::string& name : ProfileNames)
-        text += name + "\n";
-    if (IsSlot(CurrentProfile)) text += ProfileNames[CurrentProfile] + "\n";
-    WriteFileReplacing(rootFolder + ProfileListName, text);
+    std::vector<std::string> lines = ProfileNames;
+    if (IsSlot(CurrentProfile)) lines.push_back(ProfileNames[CurrentProfile]);
+    FS::WriteLines(rootFolder + ProfileListName, lines);
 }
 
 void ProfileSlots::CreateProfile(int index, const std::string& name) {
@@ -143,10 +78,10 @@ void ProfileSlots::CreateProfile(int index, const std::string& name) {
     // A line break would shift the lines of the list file.
     ProfileNames[index] = WithoutLineBreaks(name);
     const std::string folder = GetSlotFolder(index);
-    MakeFolder(folder);
+    FS::MakeDirectory(folder);
     const size_t variants = GameInfo ? std::min<size_t>(GameInfo->GetVariantCount(), 32) : 0;
     for (size_t i = 0; i < variants; ++i)
-        MakeFolder(folder + std::to_string(uint32_t(1) << i) + "/");
+        FS::MakeDirectory(folder + std::to_string(uint32_t(1) << i) + "/");
     WriteProfileList();
 }
 
@@ -157,7 +92,7 @@ void ProfileSlots::DeleteProfile(int index) {
         return;
     }
     ProfileNames[index].clear();
-    DeleteFolder(GetSlotFolder(index));
+    FS::DeleteDirectory(GetSlotFolder(index));
     WriteProfileList();
 }
 
@@ -181,7 +116,7 @@ std::string ProfileSlots::GetSavePath(uint32_t mode, const SaveTarget& target, c
         const uint32_t variant = GameInfo ? GameInfo->GetGameVariant() : 0;
         if (target.VariantFlags & variant) folder += std::to_string(variant) + "/";
         std::string path = folder + "scene" + base + "save.xml";
-        if (writing || PathExists(path)) return path;
+        if (writing || FS::FileExists(path)) return path;
     }
     const bool preview = GameInfo && GameInfo->IsPreviewMode();
     std::string definition;
@@ -191,6 +126,12 @@ std::string ProfileSlots::GetSavePath(uint32_t mode, const SaveTarget& target, c
         definition =
             "Scenes" + std::string(name ? name : target.FullPath) + (preview ? "scene.preview" : "scene.xml");
     return Resolver ? Resolver->ResolvePath(definition) : definition;
+}
+
+ResultCode ProfileSlots::OpenSaveFile(FS::File*& file, uint32_t mode, const SaveTarget& target,
+                                      const char* name) const {
+    file = FS::NewFileHandle();
+    return file->Open(GetSavePath(mode, target, name), mode);
 }
 
 } // namespace ZYL

@@ -1,6 +1,8 @@
 // The three profile slots, "profile_list.txt" and the choice between saved state and definition.
 #pragma once
 
+#include "Engine/Foundation/File.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ public:
 
     // Only bit 0 of the mode matters: set, the saved state is always the answer.
     std::string GetSavePath(uint32_t mode, const SaveTarget& target, const char* name = nullptr) const;
+    // GetSavePath, then a new counted file (one reference, the caller's) opened there with the
+    // mode. Open failures warn and give FILF; the file is handed out all the same.
+    ResultCode OpenSaveFile(FS::File*& file, uint32_t mode, const SaveTarget& target,
+                            const char* name = nullptr) const;
 
     // The folder that holds "profile_list.txt" and the profile folders.
     const std::string& GetRootFolder() const { return rootFolder; }

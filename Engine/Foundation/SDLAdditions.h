@@ -26,6 +26,10 @@ SDL_RWMapping* SDL_MapRW(SDL_RWops* rwops, Uint64 offset, Uint32 size);
 // 0, or -1 with SDL's error text set. Frees the record in every case but a null one.
 int SDL_UnmapRW(SDL_RWMapping* mapping);
 
+// A colour cursor made from a Windows cursor file (".cur", ".ico" or the first frame of an
+// animated ".ani"). Null with SDL's error text set when the file does not load.
+SDL_Cursor* SDL_LoadSystemCursor(const char* path);
+
 // The C library's wide-string functions on 16-bit units (SDL's own take 32-bit wchar_t).
 // Comparisons give -1, 0 or 1, comparing units as unsigned numbers.
 int ZYL_wcscmp(const char16_t* a, const char16_t* b);
@@ -37,3 +41,12 @@ size_t ZYL_wcscspn(const char16_t* text, const char16_t* reject);
 long ZYL_wcstol(const char16_t* text, const char16_t** end, int base);
 
 } // extern "C"
+
+namespace ZYL {
+
+// Decodes a cursor, icon or animated-cursor file held in memory into a new 32-bit surface
+// (SDL_PIXELFORMAT_BGRA32, straight alpha) and its hot spot. Of several images the one nearest
+// 32 pixels is taken. Null with SDL's error text set when the data is not usable.
+SDL_Surface* DecodeCursorImage(const void* data, size_t size, int& hotX, int& hotY);
+
+} // namespace ZYL

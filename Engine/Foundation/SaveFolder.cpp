@@ -3,22 +3,13 @@
 
 #include "Engine/Foundation/CVar.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Strings.h"
 
 #include <SDL.h>
-
-#include <cctype>
 
 namespace ZYL {
 
 namespace {
-
-std::string WithoutWhitespace(const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) result += c;
-    return result;
-}
 
 // The text of a console variable looked up by name; the save folder must follow whatever
 // variable the configuration registered first under that name.
@@ -30,8 +21,8 @@ std::string CVarText(const char* name) {
 } // namespace
 
 std::string GetSaveFolder(const std::string& publisher, const std::string& gameName) {
-    const std::string organisation = WithoutWhitespace(publisher);
-    const std::string application = WithoutWhitespace(gameName + " Saves");
+    const std::string organisation = RemoveWhitespace(publisher);
+    const std::string application = RemoveWhitespace(gameName + " Saves");
     char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
     if (!path) {
         LogWarning("Could not get the per-user save folder (%s); using the working folder.", SDL_GetError());

@@ -232,8 +232,8 @@ TEST_F(ProfileTest, AFailedListWriteKeepsTheOldList) {
     fs::create_directories(root + ".profile_list.txt.tmp");
     slots->CreateProfile(1, "Ben");
     EXPECT_EQ(ReadFile(listPath), "Anna\n\n\n");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("profile_list.txt"), std::string::npos);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("profile_list.txt"), std::string::npos);
 }
 
 TEST_F(ProfileTest, SavePathsChooseBetweenSavedStateAndDefinition) {
@@ -305,6 +305,38 @@ TEST_F(ProfileTest, SavePathsChooseBetweenSavedStateAndDefinition) {
         EXPECT_EQ(slots->GetSavePath(c.mode, c.target, c.name), expected);
     }
     EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ProfileTest, SaveFilesOpenAtTheirSavePath) {
+    DataRootResolver resolver;
+    auto slots = SlotsWithList("\n\n\n");
+    slots->Resolver = &resolver;
+    slots->CreateProfile(0, "Anna");
+    slots->SelectProfile(0);
+    const SaveTarget hall{"/Locations/Hall/", false, 0};
+
+    FS::File* file = nullptr;
+    ASSERT_EQ(slots->OpenSaveFile(file, FileModeWrite, hall), 0u);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->ReferenceCount(), 1);
+    EXPECT_EQ(file->Write("<scene/>", 8), 8u);
+    file->Release();
+    EXPECT_EQ(ReadFile(root + "0/scene-Locations-Hall-save.xml"), "<scene/>");
+
+    ASSERT_EQ(slots->OpenSaveFile(file, FileModeRead, hall), 0u);
+    char text[9] = {};
+    EXPECT_EQ(file->Read(text, 8), 8u);
+    EXPECT_STREQ(text, "<scene/>");
+    file->Release();
+
+    // Neither a saved state nor a definition: the file layer's failure.
+    slots->ReadSaves = false;
+    EXPECT_EQ(slots->OpenSaveFile(file, FileModeRead, hall), FourCC("FILF"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->IsOpen());
+    file->Release();
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("data/scenes/locations/hall/scene.xml"), std::string::npos);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Engine/Foundation/SaveFolder.h"
 #include "Engine/Foundation/CVar.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,19 @@ TEST_F(SaveFolderTest, ProfileFolderRefusesIndicesOutsideTheSlots) {
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0], "Profile `" + std::to_string(index) + "` does not exist.");
     }
+}
+
+TEST_F(SaveFolderTest, ProfileSlotsStartInTheConfiguredSaveFolder) {
+    cvGameName.Set("Slot Game");
+    ProfileSlots slots;
+    const std::string folder = dataHome + "Kestrin/SlotGameSaves/";
+    EXPECT_EQ(slots.GetRootFolder(), folder);
+    EXPECT_EQ(slots.SaveFolder, folder);
+    EXPECT_TRUE(fs::exists(folder + "profile_list.txt"));
+    slots.CreateProfile(1, "Anna");
+    slots.SelectProfile(1);
+    EXPECT_EQ(slots.SaveFolder, GetProfileFolder(1));
+    EXPECT_TRUE(fs::is_directory(GetProfileFolder(1)));
 }
 
 } // namespace

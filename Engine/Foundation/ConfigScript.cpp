@@ -1,0 +1,142 @@
+// Start-up configuration through "data/config.lua", and the shared script-running routines.
+#include "Engine/Foundation/ConfigScript.h"
+
+#include "Engine/Foundation/CVar.h"
+#include "Engine/Foundation/Log.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <SDL.h>
+
+namespace ZYL {
+
+namespace {
+
+// Reads a whole file as text. Stand-in for the file layer until it is on main: it warns as
+// the file layer does when the file does not open.
+std::string ReadTextFile(const std::string& path) {
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "r");
+    if (!stream) {
+        LogWarning("Could not open file {%s} (mode %s)", path.c_str(), "r");
+        return {};
+    }
+    std::string text;
+    char buffer[1024];
+    for (;;) {
+        const size_t got = SDL_RWread(stream, buffer, 1, sizeof buffer);
+        text.append(buffer, got);
+        if (got < sizeof buffer) break;
+    }
+    SDL_RWclose(stream);
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
+}
+
+// Loads and runs a chunk whose name is its own text; reports `what` on failure.
+void RunChunk(lua_State* state, const std::string& text, const std::string& what) {
+    if (luaL_loadstring(state, text.c_str()) != LUA_OK || lua_pcall(state, 0, LUA_MULTRET, 0) != LUA_OK) {
+        const char* message = lua_tostring(state, -1);
+        LogError("Error compiling script `%s`:\n%s", what.c_str(), message ? message : "");
+    }
+}
+
+// Line `number` (from 1) of a chunk's text; line 0 is the whole text. Lines end at a line
+// feed, with a carriage return before it dropped.
+std::string SourceLine(const char* source, int number) {
+    std::string text = source ? source : "";
+    if (number <= 0) return text;
+    size_t start = 0;
+    for (int line = 1; line < number; ++line) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) return {};
+        start = end + 1;
+    }
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    return text.substr(start, end - start);
+}
+
+// luaL_tolstring as text, popping what it pushes.
+std::string ValueText(lua_State* state, int index) {
+    size_t length = 0;
+    const char* text = luaL_tolstring(state, index, &length);
+    std::string result(text ? text : "", text ? length : 0);
+    lua_pop(state, 1);
+    return result;
+}
+
+} // namespace
+
+void RunScriptFile(lua_State* state, const std::string& path) {
+    RunChunk(state, ReadTextFile(path), path);
+}
+
+void RunScriptText(lua_State* state, const std::string& text) {
+    RunChunk(state, text, text);
+}
+
+void GetTableKeys(lua_State* state, std::vector<std::string>& keys) {
+    if (!lua_istable(state, -1)) return;
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0) {
+        // lua_tostring on a number key would change it in place and break the traversal.
+        if (lua_type(state, -2) == LUA_TSTRING) keys.emplace_back(lua_tostring(state, -2));
+        lua_pop(state, 1);
+    }
+}
+
+void DumpScriptStack(lua_State* state) {
+    if (!state) return;
+    LogMessage("vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv");
+    LogMessage("## LUA CALL STACK ##");
+    lua_Debug info;
+    for (int level = 0; lua_getstack(state, level, &info); ++level) {
+        lua_getinfo(state, "nSl", &info);
+        const char* namewhat = info.namewhat ? info.namewhat : "";
+        const char* name = info.name ? info.name : "";
+        if (std::string_view(info.what) == "C") {
+            LogMessage("  #%i %s %s", level, namewhat, name);
+        } else if (!*namewhat) {
+            LogMessage("  #%i %s (lines %i-%i) @ %i", level, info.short_src, info.linedefined,
+                       info.lastlinedefined, info.currentline);
+            LogMessage("`%s`", SourceLine(info.source, info.currentline).c_str());
+        } else {
+            LogMessage("  #%i %s %s (lines %i-%i) @ %i", level, namewhat, name, info.linedefined,
+                       info.lastlinedefined, info.currentline);
+        }
+        for (int local = 1;; ++local) {
+            const char* localName = lua_getlocal(state, &info, local);
+            if (!localName) break;
+            if (localName[0] != '(') {
+                const int type = lua_type(state, -1);
+                const std::string value = ValueText(state, -1);
+                LogMessage("    Local #%i: %s %s = %s", local, lua_typename(state, type), localName,
+                           value.c_str());
+            }
+            lua_pop(state, 1);
+        }
+    }
+    LogMessage("### LUA VALUE STACK ###");
+    const int top = lua_gettop(state);
+    for (int index = 1; index <= top; ++index) {
+        const int type = lua_type(state, index);
+        const std::string value = ValueText(state, index);
+        LogMessage("  #%i: [%s]: <<%s>>", index, lua_typename(state, type), value.c_str());
+    }
+    LogMessage("^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^");
+}
+
+void RunConfigScript(const std::string& path) {
+    lua_State* state = luaL_newstate();
+    if (!state) return;
+    lua_register(state, "DefineCVar", DefineCVar);
+    RunScriptFile(state, path);
+    ApplyConfigTable(state);
+    lua_close(state);
+}
+
+} // namespace ZYL

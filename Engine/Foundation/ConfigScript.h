@@ -1,0 +1,28 @@
+// The small Lua helper of start-up: runs "data/config.lua" in a bare state that offers only
+// DefineCVar, and the script routines it shares with the game's script state (running files
+// and text as protected calls, table keys, the call-stack and value-stack dump).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace ZYL {
+
+// Creates a state without Lua's libraries, registers DefineCVar as its only global, runs the
+// file, applies its `Config` table to the console variables, and closes the state.
+void RunConfigScript(const std::string& path = "data/config.lua");
+
+// Compiles and runs a script file as a protected call; a byte-order mark is skipped. A file
+// that cannot be opened warns and runs as an empty chunk. A failure is the fatal error
+// "Error compiling script `%s`:\n%s". The chunk's name is its text, so dumps can quote lines.
+void RunScriptFile(lua_State* state, const std::string& path);
+// The same for text; the fatal error names the text itself.
+void RunScriptText(lua_State* state, const std::string& text);
+// Appends every string key of the table on the top of the stack, in lua_next order.
+void GetTableKeys(lua_State* state, std::vector<std::string>& keys);
+// Logs the call stack (with locals) and the value stack; leaves the stack as it was.
+void DumpScriptStack(lua_State* state);
+
+} // namespace ZYL

@@ -1,0 +1,25 @@
+// The root of every engine class whose kind scripts check at run time, and the kind tags.
+#pragma once
+
+#include "Engine/Foundation/Strings.h"
+
+#include <cstdint>
+
+namespace ZYL {
+
+constexpr uint32_t TAG_SCRIPTABLE = FourCC("SCRI");
+constexpr uint32_t TAG_OBJECT = FourCC("OBJE");
+constexpr uint32_t TAG_SCENE = FourCC("SCEN");
+constexpr uint32_t TAG_GAME = FourCC("GAME");
+
+class Typeable {
+public:
+    virtual ~Typeable() = default;
+    virtual uint32_t GetTypeTag() const = 0;
+};
+
+// The Game is the root scene, so it counts as a scene wherever a scene is wanted.
+inline bool IsSceneTag(uint32_t tag) { return tag == TAG_SCENE || tag == TAG_GAME; }
+inline bool IsObjectTag(uint32_t tag) { return tag == TAG_OBJECT; }
+
+} // namespace ZYL

@@ -1,0 +1,32 @@
+// Processes and process-wide facts: spawning without a shell, waiting, the temporary folder,
+// the last system error and the debugger.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace ZYL {
+
+// Starts `arguments[0]` (searched on PATH when it has no "/") with the arguments as given;
+// nothing goes through a shell. Returns the process id, or -1 when it could not be started.
+pid_t SpawnProcess(const std::vector<std::string>& arguments);
+// Waits for the process to end. Returns its exit code, 128 + the signal when a signal ended
+// it, or -1 when it cannot be waited for.
+int WaitForProcess(pid_t process);
+// True while the process runs (a child that ended is reaped).
+bool IsProcessRunning(pid_t process);
+
+// $TMPDIR when set, else "/tmp". No trailing separator.
+std::string GetTemporaryFolder();
+// Joins a folder and a name with one "/"; an empty name gives the folder.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// errno of the calling thread.
+unsigned GetLastSystemError();
+// True when a debugger traces this process.
+bool IsDebuggerAttached();
+// Stops in the debugger (SIGTRAP).
+void DebuggerBreak();
+
+} // namespace ZYL

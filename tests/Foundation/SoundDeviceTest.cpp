@@ -1,0 +1,163 @@
+// The engine on real SDL audio drivers: the dummy driver, the fall-back when no device opens,
+// and the disk driver whose captured output must equal the mixer called directly.
+#include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/SoundEngine.h"
+
+#include "fixtures/AudioFixtures.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace ZYL {
+namespace {
+
+using Fixtures::Bytes;
+
+class CollectingSink : public LogSink {
+public:
+    void Write(LogLevel, const char* text) override {
+        std::lock_guard guard(lock);
+        lines.emplace_back(text);
+    }
+    bool Has(const std::string& text) {
+        std::lock_guard guard(lock);
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+// Waits (in steps of 10 ms, at most a minute) until the channel is no longer mixed.
+bool WaitUntilSilent(SoundChannel* channel) {
+    for (int i = 0; i < 6000; ++i) {
+        if (!channel->IsMixed()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class SoundDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        auto sink = std::make_unique<CollectingSink>();
+        log = sink.get();
+        AddLogSink(std::move(sink));
+    }
+    void TearDown() override {
+        engine.reset();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_AudioQuit();
+        RemoveLogSinks();
+    }
+    void StartAudio(const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    }
+    SoundSource* Load(const Bytes& bytes, int32_t behavior) {
+        return engine->CreateSource(Fixtures::StreamOver(bytes), "test", behavior);
+    }
+
+    CollectingSink* log = nullptr;
+    std::unique_ptr<SoundEngine> engine = std::make_unique<SoundEngine>();
+};
+
+TEST_F(SoundDevice, APlayedSoundRunsOnTheDummyDriverUntilItEnds) {
+    StartAudio("dummy");
+    EXPECT_EQ(engine->StartSoundEngine(), 0);
+    ASSERT_NE(engine->GetDevice(), 0u);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_EQ(engine->GetBufferLength(), 4096u);
+    EXPECT_TRUE(log->Has("Starting Sound Engine"));
+    EXPECT_TRUE(log->Has("  Audio Device: dummy"));
+    EXPECT_TRUE(log->Has("  Buffer Size: 8192 (46.4399 ms)"));
+
+    const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(8000, 2)});
+    const Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(8000, 2, 44100, 440.0, 9000.0));
+    SoundChannel* whole = Load(wave, StreamNever)->Play("sounds", false, false, 0.0f, 0.0f, 0.0, 1.0f);
+    SoundChannel* streamed = Load(ogg, StreamAlways)->Play("music", false, false, 0.0f, 0.0f, 0.0, 1.0f);
+    EXPECT_TRUE(whole->IsMixed());
+    EXPECT_TRUE(WaitUntilSilent(whole));
+    EXPECT_TRUE(WaitUntilSilent(streamed));
+    EXPECT_EQ(whole->GetPosition(), 16000u);
+
+    engine->StopSoundEngine();
+    EXPECT_EQ(engine->GetDevice(), 0u);
+    EXPECT_TRUE(engine->GetSources().empty());
+}
+
+TEST_F(SoundDevice, WithoutADeviceTheEngineFallsBackToTheDummyDriverAndSaysSo) {
+    // SDL's audio is not initialised, so the default device cannot open.
+    EXPECT_EQ(engine->StartSoundEngine(), 0);
+    EXPECT_NE(engine->GetDevice(), 0u);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_TRUE(
+        log->Has("There is no valid audio device found. Game will run with no sound. After connecting "
+                 "valid sound device please restart the game."));
+    // Sound calls keep working.
+    const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(2000, 2)});
+    SoundChannel* channel = Load(wave, StreamNever)->Play("sounds", false, false, 0.0f, 0.0f, 0.0, 1.0f);
+    engine->SetDevicePaused(true);
+    engine->SetDevicePaused(false);
+    EXPECT_TRUE(WaitUntilSilent(channel));
+}
+
+TEST_F(SoundDevice, DiskDriverCaptureEqualsTheDirectCallbackReference) {
+    const auto capture = Fixtures::WriteTempFile("capture.raw", {});
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    StartAudio("disk");
+    engine->StartSoundEngine();
+    ASSERT_NE(engine->GetDevice(), 0u);
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    const uint32_t callbackValues = engine->GetBufferLength();
+
+    const Bytes wave =
+        Fixtures::MakeWave({.channels = 1, .rate = 22050, .samples = Fixtures::DistinctSamples(6000, 1)});
+    const Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(20000, 2, 44100, 440.0, 9000.0));
+    auto playPlan = [&](SoundEngine& target) {
+        SoundSource* a = target.CreateSource(Fixtures::StreamOver(wave), "a", StreamNever);
+        SoundSource* b = target.CreateSource(Fixtures::StreamOver(ogg), "b", StreamAlways);
+        SoundEngine::Lock lock(&target); // both start in the same callback
+        a->Play("sounds", false, false, 0.0f, 0.3f, 0.0, 0.7f);
+        return b->Play("music", false, false, 0.1f, -0.5f, 0.0, 0.9f);
+    };
+
+    // The device run.
+    SoundChannel* longest = playPlan(*engine);
+    ASSERT_TRUE(WaitUntilSilent(longest));
+    engine->StopSoundEngine(); // closes the capture file
+
+    // The reference: the same plan mixed by calling the callback directly.
+    SoundEngine direct;
+    SoundChannel* reference = playPlan(direct);
+    std::vector<int16_t> expected;
+    while (reference->IsMixed()) {
+        std::vector<int16_t> out(callbackValues);
+        SoundEngine::MixAudio(&direct, reinterpret_cast<uint8_t*>(out.data()), int(callbackValues * 2));
+        expected.insert(expected.end(), out.begin(), out.end());
+    }
+
+    std::ifstream file(capture, std::ios::binary);
+    std::vector<int16_t> captured;
+    int16_t value;
+    while (file.read(reinterpret_cast<char*>(&value), 2))
+        captured.push_back(value);
+    // Silence fills the callbacks before the plan started.
+    size_t start = 0;
+    while (start < captured.size() && captured[start] == 0)
+        ++start;
+    start -= start % callbackValues;
+    ASSERT_GE(captured.size(), start + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), captured.begin() + long(start)));
+    EXPECT_TRUE(std::all_of(captured.begin() + long(start + expected.size()), captured.end(),
+                            [](int16_t v) { return v == 0; }));
+}
+
+} // namespace
+} // namespace ZYL

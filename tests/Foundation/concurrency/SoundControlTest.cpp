@@ -1,0 +1,147 @@
+// Control calls on the main thread against the mixer running on SDL's audio thread.
+#include "Engine/Foundation/SoundEngine.h"
+
+#include "fixtures/AudioFixtures.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <random>
+#include <thread>
+
+namespace ZYL {
+namespace {
+
+using Fixtures::Bytes;
+
+// The disk driver writing to /dev/null without a delay runs the callback back to back, so the
+// mixer and the control calls overlap as much as they can.
+class SoundControl : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        engine.StartSoundEngine();
+        ASSERT_NE(engine.GetDevice(), 0u);
+    }
+    void TearDown() override {
+        engine.StopSoundEngine();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SoundSource* Load(const Bytes& bytes, int32_t behavior) {
+        return engine.CreateSource(Fixtures::StreamOver(bytes), "test", behavior);
+    }
+    // Bounded wait for a condition that the audio thread makes true.
+    template <typename Condition> bool WaitFor(Condition condition) {
+        for (int i = 0; i < 60000; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    SoundEngine engine;
+};
+
+TEST_F(SoundControl, EveryControlCallAgainstTheRunningMixer) {
+    const Bytes shortWave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(500, 2)});
+    const Bytes longWave =
+        Fixtures::MakeWave({.channels = 1, .rate = 22050, .samples = Fixtures::DistinctSamples(40000, 1)});
+    const Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(30000, 2, 44100, 440.0, 9000.0));
+
+    SoundChannel* music = Load(ogg, StreamAlways)->Play("music", true, false, 0.0f, 0.0f, 0.0, 1.0f);
+    const uint32_t before = music->GetPosition();
+    ASSERT_TRUE(WaitFor([&] { return music->GetPosition() != before; })); // the mixer runs
+
+    std::mt19937 random(42);
+    std::vector<SoundSource*> sources;
+    for (int round = 0; round < 400; ++round) {
+        switch (random() % 12) {
+        case 0:
+            sources.push_back(Load(random() % 2 ? shortWave : longWave, int32_t(random() % 3)));
+            break;
+        case 1:
+        case 2:
+            if (!sources.empty())
+                sources[random() % sources.size()]->Play(random() % 2 ? "sounds" : "music", random() % 2,
+                                                         random() % 4 == 0, float(random() % 3) * 0.05f,
+                                                         float(int(random() % 21) - 10) / 10.0f, 0.0, 0.8f);
+            break;
+        case 3:
+            if (!sources.empty()) {
+                SoundSource* source = sources[random() % sources.size()];
+                engine.FadeChannels(source->GetChannels(), float(random() % 10) / 10.0f, 0.05f);
+                engine.PauseChannels(source->GetChannels(), random() % 2, 0.02f);
+            }
+            break;
+        case 4:
+            if (!sources.empty())
+                if (SoundChannel* last = sources[random() % sources.size()]->GetLastChannel()) {
+                    last->Seek(double(random() % 100) / 100.0);
+                    last->Stop(random() % 2 ? 0.05f : 0.0f);
+                    (void)last->IsMixed();
+                }
+            break;
+        case 5:
+            engine.SetGroupVolume(random() % 2 ? "sounds" : nullptr, float(random() % 10) / 10.0f);
+            break;
+        case 6:
+            engine.SuspendGroup(random() % 2 ? "sounds" : nullptr);
+            break;
+        case 7:
+            engine.ResumeSuspended();
+            break;
+        case 8:
+            engine.StopGroup("sounds");
+            break;
+        case 9:
+            engine.PurgeStoppedChannels();
+            break;
+        case 10:
+            if (!sources.empty()) {
+                const size_t index = random() % sources.size();
+                engine.DestroySource(sources[index]);
+                sources.erase(sources.begin() + long(index));
+            }
+            break;
+        case 11: {
+            std::vector<SoundChannel*> all;
+            engine.GetAllChannels(all);
+            for (SoundChannel* channel : all)
+                (void)channel->GetFlags();
+            break;
+        }
+        }
+        if (round % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Everything stops and can be purged while the mixer keeps running.
+    engine.StopGroup(nullptr);
+    engine.PurgeStoppedChannels();
+    std::vector<SoundChannel*> all;
+    EXPECT_EQ(engine.GetAllChannels(all), 0);
+    engine.SetDevicePaused(true);
+    engine.SetDevicePaused(false);
+}
+
+TEST_F(SoundControl, ABrokenStreamStopsOnTheAudioThreadAndWaitsForTheMainThread) {
+    Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(200000, 2, 44100, 440.0, 9000.0));
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 4 <= ogg.size(); ++i)
+        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S') pages.push_back(i);
+    ASSERT_GE(pages.size(), 5u);
+    ogg.erase(ogg.begin() + long(pages[pages.size() - 2]), ogg.begin() + long(pages[pages.size() - 1]));
+
+    SoundChannel* channel = Load(ogg, StreamAlways)->Play("music", false, false, 0.0f, 0.0f, 0.0, 1.0f);
+    ASSERT_TRUE(WaitFor([&] { return !channel->IsMixed(); }));
+    EXPECT_TRUE(engine.HasPendingReport());
+    EXPECT_LT(channel->GetPosition(), channel->GetSource()->GetLength());
+}
+
+} // namespace
+} // namespace ZYL
