@@ -35,11 +35,8 @@ void Resource::ReleaseReference() {
 
 void Resource::ReportLoadFailure(const std::string& text) {
     SetState(StateFailed);
-    if (owner->OnLoaderThread()) {
-        owner->HandOverLoaderReport(text);
-    } else {
-        LogError("%s", text.c_str());
-    }
+    // Off the main thread the log hands the report over and waits until the main thread took it.
+    LogError("%s", text.c_str());
 }
 
 } // namespace ZYL::Resource

@@ -81,8 +81,8 @@ protected:
     void* GetData() const { return data.load(std::memory_order_acquire); }
     void SetData(void* value) { data.store(value, std::memory_order_release); }
 
-    // A load failure that the Parts treat as fatal. The resource is marked failed first; on
-    // the loader thread the report is handed to the main thread, elsewhere it is raised here.
+    // A load failure that is a fatal report. The resource is marked failed first; a report
+    // raised on the loader thread is handed to the main thread by the log.
     void ReportLoadFailure(const std::string& text);
 
 private:

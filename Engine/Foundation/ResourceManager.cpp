@@ -141,6 +141,7 @@ size_t ResourceManager::GetQueueLength() const {
 
 void ResourceManager::WaitWhileLoaderHolds(const Resource::Resource* resource) {
     while (IsBeingLoaded(resource)) {
+        RaisePendingFatalReport();
         if (loadWaitPump) loadWaitPump();
         if (IsBeingLoaded(resource)) std::this_thread::yield();
     }
@@ -245,20 +246,6 @@ void ResourceManager::SubtractLoadedBytes(uint64_t bytes) {
     uint64_t held = loadedBytes.load(std::memory_order_acquire);
     while (!loadedBytes.compare_exchange_weak(held, held > bytes ? held - bytes : 0, std::memory_order_acq_rel)) {
     }
-}
-
-void ResourceManager::HandOverLoaderReport(std::string text) {
-    std::lock_guard guard(reportMutex);
-    pendingReports.push_back(std::move(text));
-}
-
-void ResourceManager::RaiseLoaderReports() {
-    std::vector<std::string> reports;
-    {
-        std::lock_guard guard(reportMutex);
-        reports.swap(pendingReports);
-    }
-    for (const std::string& text : reports) LogError("%s", text.c_str());
 }
 
 } // namespace ZYL

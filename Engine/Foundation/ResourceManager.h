@@ -96,12 +96,9 @@ public:
     void UnloadAll();
 
     // Runs while the main thread waits for the loader thread to finish a resource: at start-up
-    // the game installs the social update, the texture queue and the SDL event pump here.
+    // the game installs the social update, the texture queue and the SDL event pump here. A
+    // fatal report the loader thread hands over meanwhile is raised by the wait itself.
     void SetLoadWaitPump(std::function<void()> pump) { loadWaitPump = std::move(pump); }
-
-    // Fatal load reports raised on the loader thread are raised here, on the main thread.
-    void RaiseLoaderReports();
-    void HandOverLoaderReport(std::string text);
 
     // Memory held by loaded resources. Updated from both threads; never wraps below zero.
     uint64_t GetLoadedBytes() const { return loadedBytes.load(std::memory_order_acquire); }
@@ -148,13 +145,10 @@ private:
 
     std::function<void()> loadWaitPump;
 
-    std::mutex reportMutex;
-    std::vector<std::string> pendingReports;
 };
 
 template <typename T, typename Created>
 ResourcePtr<T> ResourceManager::GetOrCreate(const String& name, Created created) {
-    RaiseLoaderReports();
     const String path = ResolvePath(name);
     if (Resource::Resource* existing = FindResource(path)) {
         T* typed = dynamic_cast<T*>(existing);
