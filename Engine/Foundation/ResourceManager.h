@@ -2,6 +2,7 @@
 // path resolution with language variants from "resources.txt", and the save-folder fields.
 #pragma once
 
+#include "Engine/Foundation/AppSubsystems.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Profiles.h"
 #include "Engine/Foundation/Resource.h"
@@ -31,9 +32,9 @@ class Video;
 class Translation;
 struct SoundOptions;
 
-// The manager also holds the save folder and the profile slots (ProfileSlots), and resolves
-// the save code's definition paths.
-class ResourceManager : public ProfileSlots, public IPathResolver {
+// The manager also holds the save folder and the profile slots (ProfileSlots), resolves the
+// save code's definition paths, and offers the start-up its loader thread, data root and list.
+class ResourceManager : public ProfileSlots, public IPathResolver, public IAppResources {
 public:
     // The loader thread starts suspended: requests made before ResumeLoaderThread wait in the
     // queue. The profile list is read from the configured save folder.
@@ -46,10 +47,13 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
 
     // The prefix of every resolved path, used as given ("data/" until set).
-    void SetDataRoot(const String& root);
+    void SetDataRoot(const String& root) override;
     const String& GetDataRoot() const { return dataRoot; }
     // Reads "resources.txt" at the data root for the given language (for example "de").
     void LoadResourceList(std::string_view languageName);
+    // The same with the language the Game names (SetLanguageSource); none gives no localisation.
+    void LoadResourceList() override { LoadResourceList(languageSource ? languageSource() : String()); }
+    void SetLanguageSource(std::function<String()> source) { languageSource = std::move(source); }
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
     // lists the name for the current language, and prefixes the data root.
     String ResolvePath(const String& name) const;
@@ -84,7 +88,7 @@ public:
     int LoadUrgently(Resource::Resource* resource);
 
     // Lets the suspended loader thread run. Once is enough; later calls do nothing.
-    void ResumeLoaderThread();
+    void ResumeLoaderThread() override;
     // Ends the loader thread after the resource in hand; the rest of the queue is abandoned.
     // Safe to call twice.
     void StopLoaderThread();
@@ -144,6 +148,7 @@ private:
     std::thread::id loaderThreadId;
 
     std::function<void()> loadWaitPump;
+    std::function<String()> languageSource;
 
 };
 

@@ -290,3 +290,20 @@ TEST(ResourceManagerProfiles, ReadsTheProfileListAndResolvesDefinitionPaths) {
 
 } // namespace
 } // namespace ZYL
+
+namespace ZYL {
+namespace {
+
+TEST(ResourceManagerStartUp, ReadsTheListInTheLanguageTheGameNames) {
+    TempFolder folder;
+    folder.Write("resources.txt", std::string("de;2\n\nlogo.png;2\n"));
+    ResourceManager manager(Testing::SaveFolderOf(folder));
+    IAppResources& startUp = manager;
+    startUp.SetDataRoot(Testing::SaveFolderOf(folder));
+    manager.SetLanguageSource([] { return String("de"); });
+    startUp.LoadResourceList();
+    EXPECT_EQ(manager.ResolvePath("Logo.png"), Testing::SaveFolderOf(folder) + "logo.de.png");
+}
+
+} // namespace
+} // namespace ZYL
