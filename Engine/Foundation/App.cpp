@@ -4,8 +4,10 @@
 
 #include "Engine/Foundation/CVar.h"
 #include "Engine/Foundation/ConfigScript.h"
+#include "Engine/Foundation/File.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Strings.h"
+#include "Engine/Foundation/SystemInfo.h"
 #include "Platform/System/CrashDump.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SingleInstance.h"
@@ -17,10 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <strings.h>
 #include <thread>
-#include <unistd.h>
 
 namespace ZYL {
 
@@ -46,24 +45,10 @@ constexpr const char* InfoLevelAudioBackends[] = {
 };
 
 bool IsTrueOption(const char* value) {
-    return value && strcasecmp(value, "true") == 0;
-}
-
-// Stand-ins until the system-information module is on main: total physical memory, and the
-// process's resident memory in place of its page-file usage.
-uint64_t TotalPhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) : 0;
-}
-
-uint64_t ProcessMemoryUsage() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024ull;
-    }
-    return 0;
+    if (!value) return false;
+    std::string text = value;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text == "true";
 }
 
 void OnSDLLogOutput(void* userData, int category, SDL_LogPriority priority, const char* message) {
@@ -144,7 +129,7 @@ void InitApp(App& app) {
     renderer->Init(MakeRendererSettings(app));
     renderer->HideSystemCursor();
     // 10. Scene memory limit.
-    if (cvSceneMemoryLimit.Get() == 0) ApplySceneMemoryLimit(TotalPhysicalMemory());
+    if (cvSceneMemoryLimit.Get() == 0) ApplySceneMemoryLimit(QueryMemoryStatusI(1));
     // 11. The Game, which makes the resource manager with its loader thread suspended.
     app.Game = CreateAppGame();
     // 12.
@@ -188,7 +173,7 @@ void InitSDL() {
         std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
         std::fflush(stderr);
         if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
-        _exit(3);
+        ExitProcessAtOnce(3);
     }
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_ERROR);
     SDL_LogSetOutputFunction(OnSDLLogOutput, nullptr);
@@ -199,7 +184,8 @@ void InitSDL() {
 void StartSubsystems() {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     OpenLogFile();
-    // Operating-system and hardware reports go here once the system-information module is on main.
+    LogSystemInfo();
+    LogHardwareInfo();
     CreateAppSoundEngine();
     AppSoundEngine()->Start();
     CreateAppRenderer();
@@ -226,23 +212,17 @@ void ReadEnvironmentOptions(App& app) {
 
 void ConnectSocials() {
     CreateAppSocials();
-    // Stand-in for the file layer's mapping until it is on main: the whole file, which must
-    // exist and not be empty.
-    std::string bytes;
-    bool mapped = false;
-    if (SDL_RWops* stream = SDL_RWFromFile("data/socials.json", "rb")) {
-        const Sint64 size = SDL_RWsize(stream);
-        if (size > 0) {
-            bytes.resize(static_cast<size_t>(size));
-            mapped = SDL_RWread(stream, bytes.data(), 1, bytes.size()) == bytes.size();
-        }
-        SDL_RWclose(stream);
-    }
-    if (!mapped) {
+    FS::File file;
+    FileView view;
+    // A missing file fails to open (the file layer warns) and then fails to map as well.
+    file.Open("data/socials.json", FileModeRead);
+    if (file.Map(view, 0, 0) != 0) {
         LogError("Can't map socials file!");
         return;
     }
-    AppSocials()->LoadSocialConfig(bytes.data(), bytes.size());
+    AppSocials()->LoadSocialConfig(reinterpret_cast<const char*>(view.data), view.size);
+    file.Unmap(view);
+    file.Close();
     AppSocials()->ConnectEnabled();
 }
 
@@ -332,7 +312,7 @@ void HandleAppEvents(App& app) {
             if (!app.Paused) ResumeGame(app);
             break;
         case AppEventLowMemory: {
-            const uint64_t usage = ProcessMemoryUsage();
+            const uint64_t usage = QueryMemoryStatusI(5);
             if (usage < cvSceneMemoryLimit.Get()) cvSceneMemoryLimit.Set(usage);
             app.Game->GarbageCollectSounds(false);
             app.Game->LoadAccessibleScenes();

@@ -9,9 +9,11 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
+#include <string_view>
 
 namespace ZYL {
 
@@ -22,9 +24,10 @@ std::vector<CVarBase*>*& Registry() {
     return registry;
 }
 
+// Never destroyed: the variables it records live until the process ends.
 std::vector<CVarBase*>& DefinedCVars() {
-    static std::vector<CVarBase*> defined;
-    return defined;
+    static auto* defined = new std::vector<CVarBase*>();
+    return *defined;
 }
 
 bool IsNumeric(lua_State* state, int index) {
@@ -177,7 +180,10 @@ bool IsTrue(uint64_t value) {
     return value != 0;
 }
 bool IsTrue(const std::string& value) {
-    return strcasecmp(value.c_str(), "true") == 0;
+    static constexpr std::string_view truth = "true";
+    return value.size() == truth.size() &&
+           std::equal(value.begin(), value.end(), truth.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::string ToString(bool value) {

@@ -2,6 +2,7 @@
 #include "Engine/Foundation/ConfigScript.h"
 
 #include "Engine/Foundation/CVar.h"
+#include "Engine/Foundation/File.h"
 #include "Engine/Foundation/Log.h"
 
 extern "C" {
@@ -9,29 +10,16 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <SDL.h>
-
 namespace ZYL {
 
 namespace {
 
-// Reads a whole file as text. Stand-in for the file layer until it is on main: it warns as
-// the file layer does when the file does not open.
+// The whole file as text without a byte-order mark; empty (after the file layer's warning)
+// when it does not open.
 std::string ReadTextFile(const std::string& path) {
-    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "r");
-    if (!stream) {
-        LogWarning("Could not open file {%s} (mode %s)", path.c_str(), "r");
-        return {};
-    }
+    FS::File file;
     std::string text;
-    char buffer[1024];
-    for (;;) {
-        const size_t got = SDL_RWread(stream, buffer, 1, sizeof buffer);
-        text.append(buffer, got);
-        if (got < sizeof buffer) break;
-    }
-    SDL_RWclose(stream);
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (file.Open(path, FileModeRead | FileModeText) == 0) file.ReadText(text, true);
     return text;
 }
 

@@ -32,7 +32,8 @@ bool MakeDirectory(const String& folder);
 // Deletes the folder and everything below it. Symbolic links are removed, never followed.
 // A folder holding a name that begins with "." is kept (such names are not listed).
 bool DeleteDirectory(const String& folder);
-// Deletes the files directly in the folder whose names end with "save.xml"; returns how many matched.
+// Deletes the files directly in the folder whose names end with "save.xml" in any letter case;
+// returns how many matched.
 int DeleteSaveFiles(const String& folder);
 // Copies a file; without `overwrite` an existing destination is kept. False with a warning on failure.
 bool CopyFileTo(const String& source, const String& destination, bool overwrite);

@@ -5,6 +5,8 @@
 #include "Engine/Foundation/App.h"
 #include "Engine/Foundation/CVar.h"
 #include "Engine/Foundation/ConfigScript.h"
+#include "Engine/Foundation/FileSystem.h"
+#include "Engine/Foundation/SaveFolder.h"
 #include "Platform/System/CrashDump.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SharedMemory.h"
@@ -13,8 +15,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -22,11 +22,9 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <endian.h>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 FileSink::~FileSink() {
@@ -96,7 +94,7 @@ constexpr auto HandOverTimeout = std::chrono::seconds(10);
     if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
     std::fflush(nullptr);
     // Never abort(): that would raise a second dump through the crash handler.
-    _exit(3);
+    ExitProcessAtOnce(3);
 }
 
 void ReportFatal(const std::string& text, unsigned lastError) {
@@ -292,26 +290,12 @@ std::string DebugConsoleChannelName() {
     return name && *name ? name : "ZYLDebugConsoleSendFile";
 }
 
-namespace {
-// Stand-in until the save-folder module is on main: SDL's per-user folder for the publisher and
-// "<game> Saves", whitespace removed, which SDL creates.
-std::string SaveFolderForLog(const std::string& publisher, const std::string& game) {
-    auto withoutSpace = [](std::string text) {
-        std::erase_if(text, [](unsigned char c) { return std::isspace(c) != 0; });
-        return text;
-    };
-    char* path = SDL_GetPrefPath(withoutSpace(publisher).c_str(), withoutSpace(game + " Saves").c_str());
-    std::string folder = path ? path : "";
-    SDL_free(path);
-    return folder;
-}
-} // namespace
-
 void OpenLogFile() {
     const CVarBase* game = FindCVar("cvGameName");
     const CVarBase* publisher = FindCVar("cvPublisherName");
-    const std::string folder = SaveFolderForLog(publisher ? publisher->ToString() : std::string(),
-                                                game ? game->ToString() : std::string());
+    const std::string folder = GetSaveFolder(publisher ? publisher->ToString() : std::string(),
+                                             game ? game->ToString() : std::string());
+    FS::MakeDirectory(folder);
     OpenLogFileIn(folder);
 }
 

@@ -138,7 +138,8 @@ void WriteStack(int fd, uint64_t stackPointer) {
         while (copied < DumpStackLimit) {
             uint64_t chunk = page - (address % page);
             if (chunk > DumpStackLimit - copied) chunk = DumpStackLimit - copied;
-            const ssize_t written = write(fd, reinterpret_cast<const void*>(address), chunk);
+            // The raw system call: a checking write() of a sanitizer would refuse stack red zones.
+            const ssize_t written = syscall(SYS_write, fd, reinterpret_cast<const void*>(address), chunk);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) break;
             copied += static_cast<uint64_t>(written);

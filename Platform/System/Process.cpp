@@ -7,6 +7,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -76,6 +77,10 @@ bool IsDebuggerAttached() {
 
 void DebuggerBreak() {
     raise(SIGTRAP);
+}
+
+void ExitProcessAtOnce(int code) {
+    _exit(code);
 }
 
 } // namespace ZYL

@@ -28,5 +28,7 @@ unsigned GetLastSystemError();
 bool IsDebuggerAttached();
 // Stops in the debugger (SIGTRAP).
 void DebuggerBreak();
+// Ends the process with the code at once: no exit handlers, no flushing of C streams.
+[[noreturn]] void ExitProcessAtOnce(int code);
 
 } // namespace ZYL

@@ -104,11 +104,12 @@ TEST_F(FileSystemTest, DeleteDirectoryKeepsAFolderHoldingADotName) {
 }
 
 TEST_F(FileSystemTest, DeleteSaveFilesDeletesOnlyMatchingFiles) {
-    for (const char* name : {"1save.xml", "scene_save.xml", "save.xml", "save.txt", "saves.xml", "x.xml"})
+    for (const char* name :
+         {"1save.xml", "scene_save.xml", "save.xml", "OLD_SAVE.XML", "save.txt", "saves.xml", "x.xml"})
         MakeFile(name, "");
     fs::create_directory(Path("foldersave.xml"));
-    EXPECT_EQ(FS::DeleteSaveFiles(root + "/"), 3);
-    for (const char* gone : {"1save.xml", "scene_save.xml", "save.xml"})
+    EXPECT_EQ(FS::DeleteSaveFiles(root + "/"), 4);
+    for (const char* gone : {"1save.xml", "scene_save.xml", "save.xml", "OLD_SAVE.XML"})
         EXPECT_FALSE(fs::exists(Path(gone))) << gone;
     for (const char* kept : {"save.txt", "saves.xml", "x.xml", "foldersave.xml"})
         EXPECT_TRUE(fs::exists(Path(kept))) << kept;

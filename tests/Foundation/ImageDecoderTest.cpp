@@ -48,7 +48,9 @@ protected:
     ImageDescriptor image;
 };
 
-Bytes RgbaPng(uint32_t w, uint32_t h) { return EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(w, h, 4, PatternPixel)); }
+Bytes RgbaPng(uint32_t w, uint32_t h) {
+    return EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(w, h, 4, PatternPixel));
+}
 Bytes GreyPng(uint32_t w, uint32_t h, uint8_t value) {
     return EncodePng(w, h, PNG_COLOR_TYPE_GRAY, 8, Bytes(size_t(w) * h, value));
 }
@@ -57,7 +59,8 @@ Bytes Prefix(Bytes bytes, size_t size) {
     return bytes;
 }
 Bytes WithLE32(Bytes bytes, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = uint8_t(value >> (8 * i));
     return bytes;
 }
 
@@ -67,7 +70,9 @@ struct FailureCase {
     ResultCode expected;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageDecoderFailure : public ImageDecoder, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -79,66 +84,141 @@ TEST_P(ImageDecoderFailure, ReturnsItsCodeAndLeavesNothingBehind) {
     EXPECT_EQ(image.alphaMask, nullptr);
 }
 
-Bytes ContainerOf(uint32_t tag, uint32_t w, uint32_t h, Bytes payload, std::vector<ContainerChunk> chunks = {}) {
+Bytes ContainerOf(uint32_t tag, uint32_t w, uint32_t h, Bytes payload,
+                  std::vector<ContainerChunk> chunks = {}) {
     return BuildImageContainer({tag, w, h, w, h, std::move(chunks), std::move(payload)});
 }
 
 const FailureCase FailureCases[] = {
     {"FifteenBytes", [] { return Bytes(15, 0x89); }, IMGO},
     {"SixteenZeros", [] { return Bytes(16, 0); }, IMGP},
-    {"UnsupportedContainer", [] { return Bytes{'J', 'J', 'J', 'J', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; }, IMGQ},
+    {"UnsupportedContainer", [] { return Bytes{'J', 'J', 'J', 'J', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
+     IMGQ},
     {"TruncatedPng", [] { return Prefix(RgbaPng(8, 8), 20); }, IMGQ},
-    {"PngWithBrokenData", [] { Bytes b = RgbaPng(8, 8); b[b.size() - 20] ^= 0xFF; return b; }, IMGQ},
+    {"PngWithBrokenData",
+     [] {
+         Bytes b = RgbaPng(8, 8);
+         b[b.size() - 20] ^= 0xFF;
+         return b;
+     },
+     IMGQ},
     {"PalettePng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_PALETTE, 8, Bytes(16, 3)); }, IMGR},
     {"SixteenBitPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_RGB, 16, Bytes(96, 9)); }, IMGR},
     {"GreyAlphaPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(32, 9)); }, IMGR},
     {"FourBitGreyPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY, 4, Bytes(8, 0x5A)); }, IMGR},
     {"CmykJpeg", [] { return EncodeJpeg(8, 8, 4, Bytes(256, 40)); }, IMGR},
-    {"JpegWithoutFrames", [] { Bytes b(64, 0); b[0] = 0xFF; b[1] = 0xD8; return b; }, IMGQ},
-    {"ContainerTooShortForHeader", [] { return Prefix(ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})), 24); }, IMGS},
-    {"ContainerUnknownTag", [] { return ContainerOf(0x12345678, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})); }, IMGS},
-    {"ContainerPayloadPastEnd", [] { return Prefix(ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})), 100); }, IMGS},
-    {"ContainerPayloadSizeHuge", [] { return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8)), 28, 0xFFFFFFF0); }, IMGS},
-    {"ContainerChunkSectionPastEnd", [] { return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8)), 24, 0xFFFFFFF0); }, IMGS},
-    {"ContainerChunkPastSection", [] {
-         return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{7, Bytes(4, 1)}}), 40, 0x7FFFFFFF);
-     }, IMGS},
-    {"ContainerChunkCountPastSection", [] {
+    {"JpegWithoutFrames",
+     [] {
+         Bytes b(64, 0);
+         b[0] = 0xFF;
+         b[1] = 0xD8;
+         return b;
+     },
+     IMGQ},
+    {"ContainerTooShortForHeader",
+     [] {
+         return Prefix(ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})), 24);
+     },
+     IMGS},
+    {"ContainerUnknownTag",
+     [] {
+         return ContainerOf(0x12345678, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255}));
+     },
+     IMGS},
+    {"ContainerPayloadPastEnd",
+     [] {
+         return Prefix(ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})), 100);
+     },
+     IMGS},
+    {"ContainerPayloadSizeHuge",
+     [] { return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8)), 28, 0xFFFFFFF0); }, IMGS},
+    {"ContainerChunkSectionPastEnd",
+     [] { return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8)), 24, 0xFFFFFFF0); }, IMGS},
+    {"ContainerChunkPastSection",
+     [] {
+         return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{7, Bytes(4, 1)}}), 40,
+                         0x7FFFFFFF);
+     },
+     IMGS},
+    {"ContainerChunkCountPastSection",
+     [] {
          return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{7, Bytes(4, 1)}}), 32, 1000);
-     }, IMGS},
-    {"ContainerMaskTooShort", [] {
+     },
+     IMGS},
+    {"ContainerMaskTooShort",
+     [] {
          return ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{ImageChunkAlphaMask, Bytes(7, 0xFF)}});
-     }, IMGR},
-    {"ContainerMaskThenBadPayload", [] {
-         return ContainerOf(ImageContainerPng, 8, 8, GreyPng(8, 8, 3), {{ImageChunkAlphaMask, Bytes(8, 0xFF)}});
-     }, IMGR},
-    {"ContainerZeroWidth", [] { return ContainerOf(ImageContainerJpeg, 0, 8, FlatJpeg(8, 8, {1, 2, 3, 255})); }, IMGR},
-    {"ContainerJpegSizeDiffersFromHeader", [] { return ContainerOf(ImageContainerJpeg, 4, 8, FlatJpeg(8, 8, {1, 2, 3, 255})); }, IMGR},
-    {"ContainerJpegLargerThanHeader", [] { return ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(64, 64, {1, 2, 3, 255})); }, IMGR},
-    {"ContainerPngNotRgba", [] {
+     },
+     IMGR},
+    {"ContainerMaskThenBadPayload",
+     [] {
+         return ContainerOf(ImageContainerPng, 8, 8, GreyPng(8, 8, 3),
+                            {{ImageChunkAlphaMask, Bytes(8, 0xFF)}});
+     },
+     IMGR},
+    {"ContainerZeroWidth",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 0, 8, FlatJpeg(8, 8, {1, 2, 3, 255}));
+     },
+     IMGR},
+    {"ContainerJpegSizeDiffersFromHeader",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 4, 8, FlatJpeg(8, 8, {1, 2, 3, 255}));
+     },
+     IMGR},
+    {"ContainerJpegLargerThanHeader",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(64, 64, {1, 2, 3, 255}));
+     },
+     IMGR},
+    {"ContainerPngNotRgba",
+     [] {
          return ContainerOf(ImageContainerPng, 4, 4, EncodePng(4, 4, PNG_COLOR_TYPE_RGB, 8, Bytes(48, 1)));
-     }, IMGR},
+     },
+     IMGR},
     {"ContainerPngSizeDiffers", [] { return ContainerOf(ImageContainerPng, 8, 9, RgbaPng(8, 8)); }, IMGR},
-    {"ContainerCorruptJpeg", [] { Bytes j(40, 0); j[0] = 0xFF; j[1] = 0xD8; return ContainerOf(ImageContainerJpeg, 8, 8, j); }, IMGQ},
-    {"AlphaFormRgbAlpha", [] {
+    {"ContainerCorruptJpeg",
+     [] {
+         Bytes j(40, 0);
+         j[0] = 0xFF;
+         j[1] = 0xD8;
+         return ContainerOf(ImageContainerJpeg, 8, 8, j);
+     },
+     IMGQ},
+    {"AlphaFormRgbAlpha",
+     [] {
          return ContainerOf(ImageContainerJpegAlpha, 8, 8,
                             JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), RgbaPng(8, 8)));
-     }, IMGR},
-    {"AlphaFormAlphaUnreadable", [] {
-         return ContainerOf(ImageContainerJpegAlpha, 8, 8, JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), Bytes(40, 7)));
-     }, IMGQ},
-    {"AlphaFormAlphaLarger", [] {
-         return ContainerOf(ImageContainerJpegAlpha, 8, 8, JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(16, 16, 1)));
-     }, IMGR},
-    {"AlphaFormAlphaPastEnd", [] {
-         Bytes c = ContainerOf(ImageContainerJpegAlpha, 8, 8, JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(8, 8, 1)));
+     },
+     IMGR},
+    {"AlphaFormAlphaUnreadable",
+     [] {
+         return ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                            JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), Bytes(40, 7)));
+     },
+     IMGQ},
+    {"AlphaFormAlphaLarger",
+     [] {
+         return ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                            JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(16, 16, 1)));
+     },
+     IMGR},
+    {"AlphaFormAlphaPastEnd",
+     [] {
+         Bytes c = ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                               JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(8, 8, 1)));
          return WithLE32(c, 36, 0xFFFFFF00);
-     }, IMGS},
-    {"AlphaFormJpegPastEnd", [] {
-         Bytes c = ContainerOf(ImageContainerJpegAlpha, 8, 8, JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(8, 8, 1)));
+     },
+     IMGS},
+    {"AlphaFormJpegPastEnd",
+     [] {
+         Bytes c = ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                               JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(8, 8, 1)));
          return WithLE32(c, 32, 0xFFFFFF00);
-     }, IMGS},
-    {"AlphaFormNoSubHeader", [] { return Prefix(ContainerOf(ImageContainerJpegAlpha, 8, 8, Bytes(12, 0)), 40); }, IMGS},
+     },
+     IMGS},
+    {"AlphaFormNoSubHeader",
+     [] { return Prefix(ContainerOf(ImageContainerJpegAlpha, 8, 8, Bytes(12, 0)), 40); }, IMGS},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(FailureCases),
@@ -168,7 +248,8 @@ TEST_F(ImageDecoder, PngOnPowerOfTwoCanvasReplicatesEightRowsAndColumns) {
     for (uint32_t y = 200; y < 208; ++y)
         EXPECT_EQ(std::memcmp(Pixel(0, y), Pixel(0, 199), 300 * 4), 0) << "row " << y;
     for (uint32_t y = 0; y < 200; ++y)
-        for (uint32_t x = 300; x < 308; ++x) ASSERT_EQ(std::memcmp(Pixel(x, y), Pixel(299, y), 4), 0) << x << "," << y;
+        for (uint32_t x = 300; x < 308; ++x)
+            ASSERT_EQ(std::memcmp(Pixel(x, y), Pixel(299, y), 4), 0) << x << "," << y;
 }
 
 TEST_F(ImageDecoder, WithoutTheFlagTheCanvasIsThePicture) {
@@ -190,7 +271,8 @@ TEST_F(ImageDecoder, OpaquePngsDecodeToBgraWithFullAlpha) {
     EXPECT_EQ(Pixel(4, 2)[3], 255);
 
     ASSERT_EQ(Decode(GreyPng(3, 3, 77)), 0u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Pixel(2, 2)[i], 77);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Pixel(2, 2)[i], 77);
     EXPECT_EQ(Pixel(2, 2)[3], 255);
 }
 
@@ -231,8 +313,13 @@ TEST_F(ImageDecoder, ContainerWithoutChunksHasItsPayloadAtOffset32) {
 
 TEST_F(ImageDecoder, ContainerPngKeepsItsMaskAndSkipsOtherChunks) {
     const Bytes mask = MakeAlphaMask(10, 7, [](uint32_t x, uint32_t y) { return (x + y) % 3 == 0; });
-    const Bytes container = BuildImageContainer(
-        {ImageContainerPng, 10, 7, 20, 14, {{9, Bytes(5, 0xAB)}, {ImageChunkAlphaMask, mask}, {2, {}}}, RgbaPng(10, 7)});
+    const Bytes container = BuildImageContainer({ImageContainerPng,
+                                                 10,
+                                                 7,
+                                                 20,
+                                                 14,
+                                                 {{9, Bytes(5, 0xAB)}, {ImageChunkAlphaMask, mask}, {2, {}}},
+                                                 RgbaPng(10, 7)});
     ASSERT_EQ(Decode(container, ImageDecodePowerOfTwo), 0u);
     EXPECT_EQ(image.sourceKind, ImageSourcePng);
     EXPECT_EQ(image.channels, 4u);
@@ -250,10 +337,18 @@ TEST_F(ImageDecoder, ContainerPngKeepsItsMaskAndSkipsOtherChunks) {
 
 TEST_F(ImageDecoder, JpegWithAlphaTakesTheGreyPngAsFourthByte) {
     const uint32_t w = 12, h = 6;
-    const Bytes alpha = EncodePng(w, h, PNG_COLOR_TYPE_GRAY, 8,
-                                  MakeSamples(w, h, 1, [](uint32_t x, uint32_t y) { return Rgba{uint8_t(x * 20 + y), 0, 0, 0}; }));
-    const Bytes container = BuildImageContainer(
-        {ImageContainerJpegAlpha, w, h, w, h, {}, JpegAlphaPayload(FlatJpeg(w, h, {60, 120, 180, 255}), alpha, 5)});
+    const Bytes alpha =
+        EncodePng(w, h, PNG_COLOR_TYPE_GRAY, 8, MakeSamples(w, h, 1, [](uint32_t x, uint32_t y) {
+                      return Rgba{uint8_t(x * 20 + y), 0, 0, 0};
+                  }));
+    const Bytes container =
+        BuildImageContainer({ImageContainerJpegAlpha,
+                             w,
+                             h,
+                             w,
+                             h,
+                             {},
+                             JpegAlphaPayload(FlatJpeg(w, h, {60, 120, 180, 255}), alpha, 5)});
     ASSERT_EQ(Decode(container, ImageDecodePowerOfTwo), 0u);
     EXPECT_EQ(image.sourceKind, ImageSourceJpegWithAlpha);
     EXPECT_EQ(image.channels, 4u);

@@ -38,7 +38,8 @@ std::vector<Bytes> Seeds() {
         grey,
         jpeg,
         BuildImageContainer({ImageContainerJpeg, w, h, w * 2, h * 2, {{ImageChunkAlphaMask, mask}}, jpeg}),
-        BuildImageContainer({ImageContainerPng, w, h, w, h, {{ImageChunkAlphaMask, mask}, {5, Bytes(3, 1)}}, rgba}),
+        BuildImageContainer(
+            {ImageContainerPng, w, h, w, h, {{ImageChunkAlphaMask, mask}, {5, Bytes(3, 1)}}, rgba}),
         BuildImageContainer({ImageContainerJpegAlpha, w, h, w, h, {}, JpegAlphaPayload(jpeg, grey, 3)}),
     };
 }
@@ -48,19 +49,29 @@ void Mutate(Bytes& bytes, std::mt19937& random) {
     const int edits = 1 + int(random() % 4);
     for (int e = 0; e < edits && !bytes.empty(); ++e) {
         switch (random() % 6) {
-        case 0: bytes[pick(bytes.size())] ^= uint8_t(1u << (random() % 8)); break;
-        case 1: bytes[pick(bytes.size())] = uint8_t(random()); break;
+        case 0:
+            bytes[pick(bytes.size())] ^= uint8_t(1u << (random() % 8));
+            break;
+        case 1:
+            bytes[pick(bytes.size())] = uint8_t(random());
+            break;
         case 2: { // a boundary value into a 32-bit field, mostly in the container's header
-            static const uint32_t values[] = {0, 1, 0x7F, 0xFF, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0};
-            const size_t at = (random() % 2 ? pick(std::min<size_t>(bytes.size(), 64) / 4) * 4 : pick(bytes.size()));
+            static const uint32_t values[] = {0,          1,          0x7F,       0xFF,      0xFFFF,
+                                              0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0};
+            const size_t at =
+                (random() % 2 ? pick(std::min<size_t>(bytes.size(), 64) / 4) * 4 : pick(bytes.size()));
             const uint32_t v = values[random() % std::size(values)];
-            for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = uint8_t(v >> (8 * i));
+            for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+                bytes[at + i] = uint8_t(v >> (8 * i));
             break;
         }
-        case 3: bytes.resize(pick(bytes.size() + 1)); break;
+        case 3:
+            bytes.resize(pick(bytes.size() + 1));
+            break;
         case 4: { // repeat a slice
             const size_t from = pick(bytes.size()), len = pick(std::min<size_t>(64, bytes.size() - from) + 1);
-            bytes.insert(bytes.begin() + long(pick(bytes.size())), bytes.begin() + long(from), bytes.begin() + long(from + len));
+            bytes.insert(bytes.begin() + long(pick(bytes.size())), bytes.begin() + long(from),
+                         bytes.begin() + long(from + len));
             break;
         }
         default: { // remove a slice

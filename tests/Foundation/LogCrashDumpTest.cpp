@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,13 +164,18 @@ template <typename Crash> int CrashInChild(const std::string& folder, Crash cras
     return status;
 }
 
+// A page that faults on every access; the children inherit it at the same address.
+volatile int* const ForbiddenPage =
+    static_cast<volatile int*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+
 TEST(CrashDump, ACrashLeavesOneDumpAndStillEndsBySignal) {
+    ASSERT_NE(ForbiddenPage, MAP_FAILED);
     struct Case {
         const char* name;
         int signal;
         void (*crash)();
     } cases[] = {
-        {"segv", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }},
+        {"segv", SIGSEGV, [] { *ForbiddenPage = 1; }},
         {"abort", SIGABRT, [] { std::abort(); }},
         {"fpe", SIGFPE, [] { std::raise(SIGFPE); }},
     };
@@ -185,7 +191,7 @@ TEST(CrashDump, ACrashLeavesOneDumpAndStillEndsBySignal) {
         EXPECT_EQ(info.requested, 0u);
         EXPECT_NE(info.instructionPointer, 0u);
         if (c.signal == SIGSEGV) {
-            EXPECT_EQ(info.faultAddress, 0u);
+            EXPECT_EQ(info.faultAddress, reinterpret_cast<uint64_t>(ForbiddenPage));
         }
     }
 }

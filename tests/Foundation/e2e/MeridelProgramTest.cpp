@@ -1,0 +1,252 @@
+// End-to-end runs of the real game program: start-up, orderly exit on SIGTERM, the single
+// instance, fatal reports and crashes, each in a private data, save and temporary folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<fs::path> DumpsIn(const fs::path& folder) {
+    std::vector<fs::path> dumps;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
+    return dumps;
+}
+
+// The game program of this build: ZYL_BINARY_DIR when ctest gives it, else beside the tests folder.
+std::string GameBinary() {
+    const char* binaryDir = std::getenv("ZYL_BINARY_DIR");
+    if (binaryDir && fs::exists(fs::path(binaryDir) / "meridel")) return fs::path(binaryDir) / "meridel";
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "meridel";
+}
+
+// One game folder with its own save, temporary and home folders, and runs of the program in it.
+class GameFolder {
+public:
+    GameFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zyle2e-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        fs::create_directories(root / "game/data");
+        fs::create_directories(root / "xdg");
+        fs::create_directories(root / "tmp");
+        fs::create_directories(root / "home");
+        instanceName = "ZYLTestInstance-" + root.filename().string();
+    }
+    ~GameFolder() {
+        for (pid_t child : children) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path Data() const { return root / "game/data"; }
+    fs::path SaveFolder() const { return root / "xdg/Kestrin/MeridelSaves"; }
+    fs::path DumpFolder() const { return root / "tmp/Meridel"; }
+    fs::path TemporaryFolder() const { return root / "tmp"; }
+    fs::path Output(int run) const { return root / ("out" + std::to_string(run) + ".txt"); }
+    fs::path Errors(int run) const { return root / ("err" + std::to_string(run) + ".txt"); }
+
+    // Starts the program; `run` numbers its output files.
+    pid_t Start(int run, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+        const std::string binary = GameBinary();
+        const std::string out = Output(run), err = Errors(run), game = root / "game";
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"XDG_DATA_HOME", root / "xdg"},
+            {"TMPDIR", root / "tmp"},
+            {"HOME", root / "home"},
+            {"SDL_VIDEODRIVER", "dummy"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"CI", "true"},
+            {"ZYL_SINGLE_INSTANCE_NAME", instanceName},
+            {"ZYL_DEBUG_CONSOLE_NAME", instanceName},
+        };
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        const pid_t child = fork();
+        if (child == 0) {
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
+            for (const char* name : {"zylroot", "verbose", "preview", "previewres", "forcedlang",
+                                     "ZYL_MESSAGEBOX_ANSWERS", "DISPLAY", "WAYLAND_DISPLAY"})
+                unsetenv(name);
+            if (chdir(game.c_str()) != 0) _exit(101);
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
+            execl(binary.c_str(), "meridel", static_cast<char*>(nullptr));
+            _exit(103);
+        }
+        children.push_back(child);
+        return child;
+    }
+
+    // The exit code, or 128 + the signal that ended it.
+    int Wait(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::erase(children, child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Waits until the log shows the end of start-up; false when the program ended first.
+    bool WaitForStartUp(pid_t child) {
+        for (int i = 0; i < 3000; ++i) {
+            if (ReadFile(SaveFolder() / "zyl.log").find("Setting scene memory limit") != std::string::npos)
+                return true;
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                std::erase(children, child);
+                ADD_FAILURE() << "ended during start-up with status " << status;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    fs::path root;
+    std::string instanceName;
+    std::vector<pid_t> children;
+};
+
+const char* const ConfigWithWarnings = "Config = { cvVSync = false, cvDisablePauseScreen = true }\n"
+                                       "DefineCVar('cvGreeting', 'string', 'hello')\n";
+
+TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "config.lua", ConfigWithWarnings);
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t game = folder.Start(1);
+    ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+    kill(game, SIGTERM);
+    EXPECT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
+
+    const std::string out = ReadFile(folder.Output(1));
+    ASSERT_GE(out.size(), 9u);
+    EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) == std::string::npos
+                             ? 0
+                             : out.rfind('\n', out.size() - 2) + 1),
+              "[[EXIT]]\n");
+    EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log"));
+    const std::string log = ReadFile(folder.SaveFolder() / "zyl.log.old");
+    EXPECT_NE(log.find(" Info: Started log ("), std::string::npos);
+    EXPECT_NE(log.find(" Warn: Invalid CVar 'cvVSync' in config.lua!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Info: Setting scene memory limit at 75% of (mem-512)/2: "), std::string::npos);
+    EXPECT_TRUE(DumpsIn(folder.DumpFolder()).empty());
+}
+
+TEST(MeridelProgram, WithoutAConfigFileStartsWithTheDefaults) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t game = folder.Start(1);
+    ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+    kill(game, SIGINT);
+    EXPECT_EQ(folder.Wait(game), 0);
+    const std::string log = ReadFile(folder.SaveFolder() / "zyl.log.old");
+    EXPECT_NE(log.find(" Warn: Could not open file {data/config.lua} (mode r)\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Invalid CVar"), std::string::npos);
+}
+
+TEST(MeridelProgram, ASecondCopyLeavesTheFirstAndItsLogAlone) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "config.lua", ConfigWithWarnings);
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t first = folder.Start(1);
+    ASSERT_TRUE(folder.WaitForStartUp(first)) << ReadFile(folder.Errors(1));
+    const std::string logBefore = ReadFile(folder.SaveFolder() / "zyl.log");
+
+    const pid_t second = folder.Start(2);
+    EXPECT_EQ(folder.Wait(second), 0);
+    EXPECT_NE(ReadFile(folder.Errors(2)).find("An instance of this game is already running!"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(folder.Output(2)), "");
+    EXPECT_EQ(ReadFile(folder.SaveFolder() / "zyl.log"), logBefore);
+    EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(folder.Wait(first), 0);
+    // The name is free again once the first copy has ended.
+    const pid_t third = folder.Start(3);
+    ASSERT_TRUE(folder.WaitForStartUp(third)) << ReadFile(folder.Errors(3));
+    kill(third, SIGTERM);
+    EXPECT_EQ(folder.Wait(third), 0);
+}
+
+TEST(MeridelProgram, AFatalReportInCIDumpsOnceAndEndsWithCodeThree) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "config.lua", ConfigWithWarnings);
+    // No "data/socials.json": start-up cannot map it.
+    const pid_t game = folder.Start(1);
+    EXPECT_EQ(folder.Wait(game), 3);
+    EXPECT_NE(ReadFile(folder.Errors(1)).find("ZYL Error: Error: Can't map socials file!"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(folder.Output(1)).find("[[EXIT]]"), std::string::npos);
+    EXPECT_EQ(DumpsIn(folder.DumpFolder()).size(), 1u);
+    const std::string log = ReadFile(folder.SaveFolder() / "zyl.log");
+    EXPECT_NE(log.find(" Error: Can't map socials file!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Info: [Exit]\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
+}
+
+TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "config.lua", "DefineCVar('cvBad', 'vector', 1)\n");
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t game = folder.Start(1);
+    EXPECT_EQ(folder.Wait(game), 3);
+    EXPECT_NE(ReadFile(folder.Errors(1)).find("Invalid CVar type 'vector'!"), std::string::npos);
+    // The game's own dump folder is named only after the configuration ran.
+    EXPECT_EQ(DumpsIn(folder.TemporaryFolder()).size(), 1u);
+    EXPECT_TRUE(DumpsIn(folder.DumpFolder()).empty());
+    EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log"));
+}
+
+TEST(MeridelProgram, ACrashLeavesOneDump) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t game = folder.Start(1);
+    ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+    kill(game, SIGSEGV);
+    EXPECT_EQ(folder.Wait(game), 128 + SIGSEGV);
+    const auto dumps = DumpsIn(folder.DumpFolder());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(ReadFile(dumps[0]).substr(0, 8), std::string("ZYLDUMP\0", 8));
+    EXPECT_EQ(fs::status(folder.DumpFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(folder.SaveFolder() / "zyl.log"));
+}
+
+TEST(MeridelProgram, SDLThatCannotStartEndsWithCodeThree) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t game = folder.Start(1, {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    EXPECT_EQ(folder.Wait(game), 3);
+    EXPECT_NE(ReadFile(folder.Errors(1)).find("Unable to init SDL: "), std::string::npos);
+    EXPECT_EQ(DumpsIn(folder.DumpFolder()).size(), 1u);
+}
+
+} // namespace
