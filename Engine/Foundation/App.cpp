@@ -274,6 +274,7 @@ void UpdateApp(App& app, double dt) {
     } else if (app.Active) {
         app.Game->Update(dt);
     }
+    if (IAppSoundEngine* sound = AppSoundEngine()) sound->DeliverReports();
     const std::string console = PollDebugConsole();
     if (!console.empty() && console[0] != '@') AppScripts()->RunText(console);
     if (app.Game->IsQuitRequested()) app.QuitRequested = true;

@@ -79,6 +79,8 @@ public:
     virtual void Stop() = 0;
     // Pauses or resumes the audio device (focus changes).
     virtual void PauseDevice(bool paused) = 0;
+    // Raises, on the main thread, the failures the audio thread met since the last frame.
+    virtual void DeliverReports() {}
 };
 
 // The main script state.

@@ -153,6 +153,7 @@ void SoundChannel::SetFadeState(float target, float kept, int32_t steps) {
 }
 
 void SoundChannel::CopySource(int16_t* out, uint32_t from, uint32_t count) {
+    if (count == 0) return;
     SoundSystem::SoundDecoder* decoder = source->decoder.get();
     if (!source->streams) {
         std::memcpy(out, source->samples.data() + from, size_t(count) * sizeof(int16_t));

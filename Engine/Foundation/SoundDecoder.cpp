@@ -24,6 +24,9 @@ void SoundDecoder::Seek(uint32_t position) {
 
 uint32_t SoundDecoder::Read(int16_t* buffer, uint32_t count) {
     if (!buffer || channels == 0) return 0;
+    // Never past the length, whatever a damaged file's pages hold beyond it.
+    if (outputPosition >= length) return 0;
+    count = uint32_t(std::min<uint64_t>(count, length - outputPosition));
     const uint32_t frameValues = FrameValues();
     uint32_t written = 0;
     while (written < count && !HasFailed()) {

@@ -32,11 +32,6 @@ void AddScaled(int64_t* sums, const int16_t* values, uint32_t count, int32_t lef
     if (i < count) sums[i] += Product(values[i]) * left / 32767;
 }
 
-// The information box front-end is not in the log yet: the text goes to the log.
-void ShowInfo(const char* text) {
-    LogMessage("%s", text);
-}
-
 } // namespace
 
 SoundEngine::Lock::Lock(const SoundEngine* engine) : device(engine ? engine->device : 0) {
@@ -136,7 +131,8 @@ SoundSource* SoundEngine::CreateSource(SDL_RWops* stream, const char* soundName,
 void SoundEngine::DestroySource(SoundSource* source) {
     if (!source) return;
     Lock lock(this);
-    std::erase(sources, source);
+    // A source the engine no longer holds (the engine was stopped) is gone already.
+    if (std::erase(sources, source) == 0) return;
     delete source;
 }
 
@@ -163,6 +159,7 @@ void SoundEngine::StopGroup(const char* name) {
 }
 
 void SoundEngine::SuspendGroup(const char* name) {
+    DeliverReports();
     Lock lock(this);
     for (SoundGroup* group : groups)
         if (NamesAll(name) || group->name == name)
@@ -171,6 +168,7 @@ void SoundEngine::SuspendGroup(const char* name) {
 }
 
 void SoundEngine::ResumeSuspended() {
+    DeliverReports();
     Lock lock(this);
     for (SoundGroup* group : groups)
         for (SoundChannel* channel : group->channels)
@@ -178,6 +176,7 @@ void SoundEngine::ResumeSuspended() {
 }
 
 void SoundEngine::SetGroupVolume(const char* name, float volume) {
+    DeliverReports();
     Lock lock(this);
     if (NamesAll(name)) {
         for (SoundGroup* group : groups)
@@ -188,18 +187,21 @@ void SoundEngine::SetGroupVolume(const char* name, float volume) {
 }
 
 void SoundEngine::FadeChannels(const std::vector<SoundChannel*>& channels, float volume, float seconds) {
+    DeliverReports();
     Lock lock(this);
     for (SoundChannel* channel : channels)
         channel->FadeTo(volume, seconds);
 }
 
 void SoundEngine::PauseChannels(const std::vector<SoundChannel*>& channels, bool paused, float seconds) {
+    DeliverReports();
     Lock lock(this);
     for (SoundChannel* channel : channels)
         channel->SetPaused(paused, seconds);
 }
 
 int SoundEngine::GetAllChannels(std::vector<SoundChannel*>& out) {
+    DeliverReports();
     Lock lock(this);
     const size_t before = out.size();
     for (SoundGroup* group : groups)
@@ -274,10 +276,13 @@ void SoundEngine::ReportFailure(const SoundSystem::DecoderFailure& failure) {
         LogScriptWarning(nullptr, "%s", failure.text.c_str());
         return;
     }
-    if (std::this_thread::get_id() == mainThread)
+    if (std::this_thread::get_id() == mainThread) {
         LogError("%s", failure.text.c_str());
-    else
-        PostReport(failure.text);
+        return;
+    }
+    // The log gets the text at once, in case another report ends the process first.
+    LogScriptWarning(nullptr, "%s", failure.text.c_str());
+    PostReport(failure.text);
 }
 
 void SoundEngine::PostReport(const std::string& text) {

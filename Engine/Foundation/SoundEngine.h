@@ -73,7 +73,8 @@ public:
     static void MixAudio(void* engine, uint8_t* stream, int bytes);
 
     // Failures raised on the audio or loader thread wait here for the main thread, which
-    // turns them into fatal reports. Call it on the main thread (once a frame).
+    // turns them into fatal reports: once a frame, and at the start of group and channel
+    // control calls. Does nothing off the main thread.
     void DeliverReports();
     bool HasPendingReport() const { return reportPending.load(std::memory_order_acquire); }
     // Reports a decoder failure now when on the main thread, else hands it to the main thread.

@@ -53,6 +53,7 @@ public:
     void Start() override {}
     void Stop() override {}
     void PauseDevice(bool paused) override { journal.push_back(paused ? "sound.Pause" : "sound.Resume"); }
+    void DeliverReports() override { journal.push_back("sound.DeliverReports"); }
     Journal& journal;
 };
 
@@ -179,14 +180,14 @@ protected:
 TEST_F(AppLoop, AnActiveUpdateRunsItsStepsInOrder) {
     const Journal steps = Update({});
     EXPECT_EQ(steps,
-              (Journal{"socials.Update", "game.Update 0.500000", "renderer.CountFrame 0.500000",
+              (Journal{"socials.Update", "game.Update 0.500000", "sound.DeliverReports", "renderer.CountFrame 0.500000",
                        "socials.Update", "renderer.ProcessTextureCommands", "renderer.PumpSDLEvents"}));
 }
 
 TEST_F(AppLoop, FocusLostShowsThePauseScreenUntilThePauseSceneEnds) {
     const Journal lost = Update({AppEventFocusLost});
     EXPECT_EQ(
-        std::vector<std::string>(lost.begin() + 6, lost.end()),
+        std::vector<std::string>(lost.begin() + 7, lost.end()),
         (Journal{"game.UseHardwareCursors on", "game.SetCursor default_cursor", "game.UseHardwareCursors off",
                  "sound.Pause", "game.ShowPauseScreen", "socials.Event 4"}));
     EXPECT_FALSE(app.Active);
@@ -253,7 +254,7 @@ TEST_F(AppLoop, EveryEventReachesTheSocialLayerAndCharactersTheGame) {
     const AppEvent accented = (static_cast<uint32_t>(static_cast<int8_t>(-61)) << 8) + AppEventCharacter;
     const Journal steps = Update(
         {AppEventResized, (65u << 8) + AppEventCharacter, AppEventMinimised, accented, AppEventRestored});
-    const Journal tail(steps.begin() + 6, steps.end());
+    const Journal tail(steps.begin() + 7, steps.end());
     EXPECT_EQ(tail, (Journal{"socials.Event 6", "socials.Event 16647", "game.AddTypedCharacter 65",
                              "socials.Event 1", "socials.Event " + std::to_string(accented),
                              "game.AddTypedCharacter " + std::to_string(accented >> 8), "socials.Event 3"}));

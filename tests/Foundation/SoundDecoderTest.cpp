@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <numeric>
+#include <random>
 
 namespace ZYL::SoundSystem {
 namespace {
@@ -279,6 +280,51 @@ TEST(OggDecoder, DamageInsideTheStreamStopsTheReadWithTheInterruptionReport) {
     ASSERT_TRUE(decoder->HasFailed());
     EXPECT_TRUE(decoder->GetFailure().fatal);
     EXPECT_EQ(decoder->GetFailure().text, "[OGG] There was an interruption in the data.");
+}
+
+// Seeded byte mutations of valid files: opening, reading and seeking must stay within the
+// buffers and the length whatever the bytes say (the sanitizer builds watch the memory).
+TEST(DamagedSoundFiles, MutatedFilesNeverReadPastTheirBuffers) {
+    const Bytes wave = Fixtures::MakeWave({.channels = 1,
+                                           .rate = 11025,
+                                           .samples = Fixtures::DistinctSamples(3000, 1),
+                                           .chunksBeforeData = {{"LIST", Bytes(13, 7)}}});
+    const Bytes ogg = Fixtures::EncodeOggVorbis(2, 22050, Fixtures::Tone(8000, 2, 22050, 440.0, 9000.0));
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 300; ++round) {
+        Bytes file = round % 2 ? ogg : wave;
+        const int changes = 1 + int(random() % 8);
+        for (int i = 0; i < changes; ++i) {
+            // Headers are where the damage matters most.
+            const size_t limit = random() % 4 ? std::min<size_t>(file.size(), 200) : file.size();
+            file[random() % limit] = uint8_t(random());
+        }
+        if (random() % 5 == 0) file.resize(random() % file.size());
+        SCOPED_TRACE(round);
+        SDL_RWops* stream = Fixtures::StreamOver(file);
+        std::unique_ptr<SoundDecoder> decoder(NewDecoderFor(stream));
+        if (!decoder) {
+            SDL_RWclose(stream);
+            continue;
+        }
+        if (decoder->Open(stream, "mutated")) {
+            std::vector<int16_t> buffer(4096 + 8, 0x5A5A);
+            uint64_t total = 0;
+            for (int reads = 0; reads < 400; ++reads) {
+                const uint32_t n = decoder->Read(buffer.data(), 4096);
+                ASSERT_LE(n, 4096u);
+                ASSERT_EQ(buffer[4096], 0x5A5A);
+                total += n;
+                if (n == 0) break;
+            }
+            EXPECT_LE(total, decoder->GetLength());
+            if (decoder->GetLength() > 0) {
+                decoder->Seek(uint32_t(random() % decoder->GetLength()));
+                EXPECT_LE(decoder->Read(buffer.data(), 4096), 4096u);
+            }
+        }
+        decoder->Close();
+    }
 }
 
 TEST(NewDecoderFor, PicksTheKindByTheFirstFourBytes) {

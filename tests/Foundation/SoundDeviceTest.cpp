@@ -2,6 +2,8 @@
 // and the disk driver whose captured output must equal the mixer called directly.
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/SoundEngine.h"
+#include "Engine/Foundation/SoundSubsystem.h"
+#include "Platform/System/MessageBox.h"
 
 #include "fixtures/AudioFixtures.h"
 
@@ -69,7 +71,12 @@ protected:
 
 TEST_F(SoundDevice, APlayedSoundRunsOnTheDummyDriverUntilItEnds) {
     StartAudio("dummy");
+    SetMessageBoxHandler([](const std::string& text, const std::string&, int, int) {
+        ADD_FAILURE() << "unexpected box: " << text;
+        return MessageBoxResultOK;
+    });
     EXPECT_EQ(engine->StartSoundEngine(), 0);
+    SetMessageBoxHandler({});
     ASSERT_NE(engine->GetDevice(), 0u);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
     EXPECT_EQ(engine->GetBufferLength(), 4096u);
@@ -92,13 +99,21 @@ TEST_F(SoundDevice, APlayedSoundRunsOnTheDummyDriverUntilItEnds) {
 }
 
 TEST_F(SoundDevice, WithoutADeviceTheEngineFallsBackToTheDummyDriverAndSaysSo) {
+    std::vector<std::string> boxes;
+    SetMessageBoxHandler([&](const std::string& text, const std::string& caption, int icon, int buttons) {
+        boxes.push_back(caption + "|" + text + "|" + std::to_string(icon) + "|" + std::to_string(buttons));
+        return MessageBoxResultOK;
+    });
     // SDL's audio is not initialised, so the default device cannot open.
     EXPECT_EQ(engine->StartSoundEngine(), 0);
+    SetMessageBoxHandler({});
     EXPECT_NE(engine->GetDevice(), 0u);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
-    EXPECT_TRUE(
-        log->Has("There is no valid audio device found. Game will run with no sound. After connecting "
-                 "valid sound device please restart the game."));
+    const std::string text =
+        "There is no valid audio device found. Game will run with no sound. After connecting "
+        "valid sound device please restart the game.";
+    EXPECT_TRUE(log->Has(text));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Info|" + text + "|64|0"});
     // Sound calls keep working.
     const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(2000, 2)});
     SoundChannel* channel = Load(wave, StreamNever)->Play("sounds", false, false, 0.0f, 0.0f, 0.0, 1.0f);
@@ -157,6 +172,31 @@ TEST_F(SoundDevice, DiskDriverCaptureEqualsTheDirectCallbackReference) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), captured.begin() + long(start)));
     EXPECT_TRUE(std::all_of(captured.begin() + long(start + expected.size()), captured.end(),
                             [](int16_t v) { return v == 0; }));
+}
+
+TEST_F(SoundDevice, TheProgramsSoundSubsystemOwnsTheGlobalEngine) {
+    StartAudio("dummy");
+    {
+        std::unique_ptr<IAppSoundEngine> subsystem = MakeSoundSubsystem();
+        SoundEngine* global = GlobalSoundEngine;
+        ASSERT_NE(global, nullptr);
+        subsystem->Start();
+        EXPECT_NE(global->GetDevice(), 0u);
+        const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(100000, 2)});
+        SoundChannel* channel = global->CreateSource(Fixtures::StreamOver(wave), "x", StreamNever)
+                                    ->Play("sounds", false, false, 0.0f, 0.0f, 0.0, 1.0f);
+        // A paused device holds every channel where it is.
+        subsystem->PauseDevice(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a callback already under way ends
+        const uint32_t held = channel->GetPosition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(channel->GetPosition(), held);
+        subsystem->PauseDevice(false);
+        subsystem->Stop();
+        EXPECT_EQ(global->GetDevice(), 0u);
+        EXPECT_TRUE(global->GetSources().empty());
+    }
+    EXPECT_EQ(GlobalSoundEngine, nullptr);
 }
 
 } // namespace

@@ -199,6 +199,16 @@ TEST_F(Mixer, ASoundEndingInsideACallbackLeavesSilenceAndStopsInTheNext) {
     EXPECT_FALSE(channel->IsMixed());
 }
 
+TEST_F(Mixer, AnEmptySoundEndsAtOnceEvenWhenLooping) {
+    for (int32_t behavior : {StreamNever, StreamAlways}) {
+        SoundSource* source = Load({}, behavior);
+        ASSERT_EQ(source->GetLength(), 0u);
+        SoundChannel* channel = source->Play("sounds", true, false, 0.0f, 0.0f, 0.5, 1.0f);
+        EXPECT_EQ(Mix(64), std::vector<int16_t>(64, 0));
+        EXPECT_FALSE(channel->GetFlags() & ChannelPlaying);
+    }
+}
+
 struct SeekCase {
     double seconds;
     uint32_t position;

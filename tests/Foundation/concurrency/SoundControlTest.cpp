@@ -1,4 +1,6 @@
 // Control calls on the main thread against the mixer running on SDL's audio thread.
+#include "Engine/Foundation/ResourceManager.h"
+#include "Engine/Foundation/ResourceSound.h"
 #include "Engine/Foundation/SoundEngine.h"
 
 #include "fixtures/AudioFixtures.h"
@@ -6,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -141,6 +144,45 @@ TEST_F(SoundControl, ABrokenStreamStopsOnTheAudioThreadAndWaitsForTheMainThread)
     ASSERT_TRUE(WaitFor([&] { return !channel->IsMixed(); }));
     EXPECT_TRUE(engine.HasPendingReport());
     EXPECT_LT(channel->GetPosition(), channel->GetSource()->GetLength());
+}
+
+TEST_F(SoundControl, PreloadedSoundsLoadOnTheLoaderThreadWhilePlaysLoadUrgently) {
+    const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(3000, 2)});
+    const Bytes ogg = Fixtures::EncodeOggVorbis(1, 22050, Fixtures::Tone(6000, 1, 22050, 440.0, 9000.0));
+    std::vector<std::string> names;
+    std::string root;
+    for (int i = 0; i < 24; ++i) {
+        names.push_back("sound" + std::to_string(i) + (i % 2 ? ".ogg" : ".wav"));
+        root = Fixtures::WriteTempFile(names.back(), i % 2 ? ogg : wave).parent_path().string() + "/";
+    }
+    GlobalSoundEngine = &engine;
+    auto manager = std::make_unique<ResourceManager>(root);
+    manager->SetDataRoot(root);
+    manager->ResumeLoaderThread();
+
+    std::vector<ResourcePtr<Resource::Sound>> sounds;
+    for (int i = 0; i < 24; ++i) {
+        sounds.push_back(manager->GetSound(names[size_t(i)], InternString(names[size_t(i)]),
+                                           {1.0f, int32_t(i % 3), false, true}));
+        sounds.back()->Request(Resource::LevelNormal);
+    }
+    // Plays of sounds the loader thread has not reached yet load them at once instead.
+    for (size_t i = 0; i < sounds.size(); i += 3)
+        sounds[i]->Play("sounds", true, false, 0.0f, 0.5f);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(sounds.begin(), sounds.end(),
+                           [](const auto& sound) { return sound->GetState() == Resource::StateReady; });
+    }));
+    for (const auto& sound : sounds)
+        EXPECT_NE(sound->GetSource(), nullptr);
+    EXPECT_EQ(engine.GetSources().size(), sounds.size());
+    for (size_t i = 0; i < sounds.size(); i += 3)
+        EXPECT_TRUE(sounds[i]->IsPlaying()) << i;
+
+    sounds.clear();
+    manager.reset();
+    EXPECT_TRUE(engine.GetSources().empty());
+    GlobalSoundEngine = nullptr;
 }
 
 } // namespace
