@@ -1,5 +1,6 @@
 // The game program's entry point: registers the subsystems and hands over to GameMain.
 #include "Engine/Foundation/App.h"
+#include "Engine/Foundation/RendererSubsystem.h"
 #include "Engine/Foundation/SoundSubsystem.h"
 
 #include <utility>
@@ -8,6 +9,7 @@ int main(int argumentCount, char** arguments) {
     // Subsystems not registered here run as their do-nothing defaults.
     ZYL::AppSubsystemFactories factories;
     factories.soundEngine = ZYL::MakeSoundSubsystem;
+    factories.renderer = [] { return std::make_unique<ZYL::RendererSubsystem>(); };
     ZYL::RegisterAppSubsystems(std::move(factories));
     ZYL::GameMain(argumentCount, arguments);
 }

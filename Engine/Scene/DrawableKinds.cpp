@@ -12,14 +12,12 @@ namespace ZYL {
 
 namespace {
 
-template <class Maker>
-struct Kind {
+template <class Maker> struct Kind {
     const char* name;
     Maker maker;
 };
 
-template <class Maker>
-void AddKind(std::vector<Kind<Maker>>& kinds, const char* name, Maker maker) {
+template <class Maker> void AddKind(std::vector<Kind<Maker>>& kinds, const char* name, Maker maker) {
     for (auto& kind : kinds) {
         if (std::strcmp(kind.name, name) == 0) {
             kind.maker = maker;
@@ -29,8 +27,7 @@ void AddKind(std::vector<Kind<Maker>>& kinds, const char* name, Maker maker) {
     kinds.push_back({name, maker});
 }
 
-template <class Maker>
-Maker FindKind(const std::vector<Kind<Maker>>& kinds, const char* name) {
+template <class Maker> Maker FindKind(const std::vector<Kind<Maker>>& kinds, const char* name) {
     if (!name) return nullptr;
     for (const auto& kind : kinds)
         if (std::strcmp(kind.name, name) == 0) return kind.maker;
@@ -51,18 +48,26 @@ AnimationMaker animationMakers[2] = {nullptr, nullptr};
 
 } // namespace
 
-void RegisterGraphicKind(const char* typeName, GraphicMaker maker) { AddKind(GraphicKinds(), typeName, maker); }
+void RegisterGraphicKind(const char* typeName, GraphicMaker maker) {
+    AddKind(GraphicKinds(), typeName, maker);
+}
 
 std::unique_ptr<Graphic> GraphicFactory(const char* typeName) {
     GraphicMaker maker = FindKind(GraphicKinds(), typeName);
     return maker ? maker() : nullptr;
 }
 
-void Graphic::Serialize(Serializer& serializer) const { serializer.WriteInt("Picking", Picking); }
+void Graphic::Serialize(Serializer& serializer) const {
+    serializer.WriteInt("Picking", Picking);
+}
 
-void Graphic::Deserialize(Serializer& serializer) { serializer.ReadInt("Picking", Picking); }
+void Graphic::Deserialize(Serializer& serializer) {
+    serializer.ReadInt("Picking", Picking);
+}
 
-void RegisterEffectKind(const char* typeName, EffectMaker maker) { AddKind(EffectKinds(), typeName, maker); }
+void RegisterEffectKind(const char* typeName, EffectMaker maker) {
+    AddKind(EffectKinds(), typeName, maker);
+}
 
 std::unique_ptr<Effect> EffectFactory(const char* typeName) {
     EffectMaker maker = FindKind(EffectKinds(), typeName);

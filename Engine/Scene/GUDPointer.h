@@ -28,10 +28,7 @@ public:
     // owner's animation of that name), "AnimationPtr" (the animation), "ParticleType". Unknown
     // types warn. A found target is cached; a miss is looked up again next time.
     void* Get() const;
-    template <class T>
-    T* GetAs() const {
-        return static_cast<T*>(Get());
-    }
+    template <class T> T* GetAs() const { return static_cast<T*>(Get()); }
     // The fatal report for a pointer that must resolve but does not.
     void ReportNull() const;
 

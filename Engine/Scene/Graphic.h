@@ -21,12 +21,14 @@ public:
 
     // Result bits: 1 the graphic changed, 2 the current animation ended in this step.
     virtual uint32_t Update(Object* owner, double dt) = 0;
-    virtual void Draw(const DrawingModifications& modifications, float alpha, const Color& tint, int blendMode) = 0;
+    virtual void Draw(const DrawingModifications& modifications, float alpha, const Color& tint,
+                      int blendMode) = 0;
     virtual void LoadGraphics(int /*level*/) {}
     virtual void UnloadGraphics() {}
     virtual bool IsLoaded() { return true; }
     virtual uint32_t BytesToLoad() { return 0; }
-    virtual bool HitTest(const Matrix3& /*world*/, const DrawingModifications& /*modifications*/, Point /*point*/) {
+    virtual bool HitTest(const Matrix3& /*world*/, const DrawingModifications& /*modifications*/,
+                         Point /*point*/) {
         return false;
     }
     virtual void Activate() {}

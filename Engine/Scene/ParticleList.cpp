@@ -7,8 +7,12 @@ namespace {
 ParticleListMaker particleListMaker = nullptr;
 } // namespace
 
-void SetParticleListMaker(ParticleListMaker maker) { particleListMaker = maker; }
+void SetParticleListMaker(ParticleListMaker maker) {
+    particleListMaker = maker;
+}
 
-std::unique_ptr<ParticleList> MakeParticleList() { return particleListMaker ? particleListMaker() : nullptr; }
+std::unique_ptr<ParticleList> MakeParticleList() {
+    return particleListMaker ? particleListMaker() : nullptr;
+}
 
 } // namespace ZYL

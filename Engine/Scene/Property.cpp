@@ -12,9 +12,13 @@
 
 namespace ZYL {
 
-Property::Property(const Property& other) { AssignValue(other); }
+Property::Property(const Property& other) {
+    AssignValue(other);
+}
 
-Property::Property(Property&& other) noexcept { AssignValue(std::move(other)); }
+Property::Property(Property&& other) noexcept {
+    AssignValue(std::move(other));
+}
 
 Property& Property::operator=(const Property& other) {
     if (this != &other) AssignValue(other);
@@ -26,8 +30,7 @@ Property& Property::operator=(Property&& other) noexcept {
     return *this;
 }
 
-template <class Source>
-void Property::AssignValue(Source&& other) {
+template <class Source> void Property::AssignValue(Source&& other) {
     Name = other.Name;
     slot.number = 0.0;
     switch (other.type) {
@@ -65,10 +68,14 @@ uint32_t Property::TypeFromName(std::string_view name) {
         const char* name;
         uint32_t type;
     };
-    static const Entry table[] = {{"scriptable", PROPERTY_SCRIPTABLE}, {"bool", PROPERTY_BOOL},
-                                  {"string", PROPERTY_STRING},         {"number", PROPERTY_NUMBER},
-                                  {"point", PROPERTY_POINT},           {"color", PROPERTY_COLOR},
-                                  {"rect", PROPERTY_COLOR},            {"angle", PROPERTY_NUMBER}};
+    static const Entry table[] = {{"scriptable", PROPERTY_SCRIPTABLE},
+                                  {"bool", PROPERTY_BOOL},
+                                  {"string", PROPERTY_STRING},
+                                  {"number", PROPERTY_NUMBER},
+                                  {"point", PROPERTY_POINT},
+                                  {"color", PROPERTY_COLOR},
+                                  {"rect", PROPERTY_COLOR},
+                                  {"angle", PROPERTY_NUMBER}};
     for (const Entry& entry : table) {
         if (name.size() == std::strlen(entry.name) && strncasecmp(name.data(), entry.name, name.size()) == 0)
             return entry.type;
@@ -93,8 +100,8 @@ String Property::ToString() const {
         std::snprintf(buffer, sizeof(buffer), "%g;%g", double(point.x), double(point.y));
         return buffer;
     case PROPERTY_COLOR:
-        std::snprintf(buffer, sizeof(buffer), "%g;%g;%g;%g", double(color.r), double(color.g), double(color.b),
-                      double(color.a));
+        std::snprintf(buffer, sizeof(buffer), "%g;%g;%g;%g", double(color.r), double(color.g),
+                      double(color.b), double(color.a));
         return buffer;
     default:
         return "<ERROR>";
@@ -150,7 +157,9 @@ void Property::FromString(const char* text, uint32_t newType) {
     }
 }
 
-String Property::ToSafeString() const { return std::to_string(type) + ":" + ToString(); }
+String Property::ToSafeString() const {
+    return std::to_string(type) + ":" + ToString();
+}
 
 bool Property::FromSafeString(const char* text) {
     const char* colon = text ? std::strchr(text, ':') : nullptr;
@@ -174,7 +183,9 @@ bool Property::FromSafeString(const char* text) {
 
 namespace {
 
-bool SameName(Symbol a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
+bool SameName(Symbol a, const char* b) {
+    return a == b || std::strcmp(a, b) == 0;
+}
 
 } // namespace
 
@@ -185,7 +196,9 @@ Property* PropertyList::Find(const char* name) {
     return nullptr;
 }
 
-const Property* PropertyList::Find(const char* name) const { return const_cast<PropertyList*>(this)->Find(name); }
+const Property* PropertyList::Find(const char* name) const {
+    return const_cast<PropertyList*>(this)->Find(name);
+}
 
 const Property& PropertyList::NullProperty() {
     static const Property null;

@@ -81,8 +81,7 @@ private:
         Scriptable* scriptable;
     };
 
-    template <class Source>
-    void AssignValue(Source&& other);
+    template <class Source> void AssignValue(Source&& other);
 
     Slot slot{.number = 0.0};
     String string;

@@ -34,8 +34,12 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-inline Color ColorFromRect(const Rect& rect) { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
-inline Rect RectFromColor(const Color& color) { return {color.r, color.g, color.b, color.a}; }
+inline Color ColorFromRect(const Rect& rect) {
+    return {rect.x0, rect.y0, rect.x1, rect.y1};
+}
+inline Rect RectFromColor(const Color& color) {
+    return {color.r, color.g, color.b, color.a};
+}
 
 struct Transformation {
     Point Translation{0.0f, 0.0f};

@@ -13,7 +13,9 @@ namespace ZYL {
 
 namespace {
 
-bool SameName(Symbol a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
+bool SameName(Symbol a, const char* b) {
+    return a == b || std::strcmp(a, b) == 0;
+}
 
 const EventHandler* FindOwnHandler(const std::vector<EventHandler>& handlers, const char* name) {
     for (const EventHandler& handler : handlers)
@@ -23,8 +25,7 @@ const EventHandler* FindOwnHandler(const std::vector<EventHandler>& handlers, co
 
 // Walks an entity and its class chain, stopping at the end or at an entity seen before. The class
 // setter already refuses loops; the guard keeps every walk finite whatever happens.
-template <class Visit>
-void WalkClassChain(const Scriptable* start, Visit&& visit) {
+template <class Visit> void WalkClassChain(const Scriptable* start, Visit&& visit) {
     const Scriptable* inlineSeen[8];
     size_t seenCount = 0;
     std::vector<const Scriptable*> moreSeen;
@@ -33,8 +34,10 @@ void WalkClassChain(const Scriptable* start, Visit&& visit) {
             if (inlineSeen[i] == level) return;
         for (const Scriptable* seen : moreSeen)
             if (seen == level) return;
-        if (seenCount < 8) inlineSeen[seenCount++] = level;
-        else moreSeen.push_back(level);
+        if (seenCount < 8)
+            inlineSeen[seenCount++] = level;
+        else
+            moreSeen.push_back(level);
         if (!visit(level)) return;
     }
 }
@@ -43,7 +46,9 @@ void WalkClassChain(const Scriptable* start, Visit&& visit) {
 
 Scriptable::Scriptable() = default;
 
-Scriptable::~Scriptable() { ForgetScriptable(this); }
+Scriptable::~Scriptable() {
+    ForgetScriptable(this);
+}
 
 String Scriptable::GetFlagsText() const {
     String text(64, '0');
@@ -62,8 +67,8 @@ bool Scriptable::SetClassChecked(Scriptable* newClass) {
                            return static_cast<const Scriptable*>(level->GetClass());
                        });
     if (loops) {
-        LogWarning("Class `%s` of `%s` refused: the class chain would lead back to it", newClass->GetPath().c_str(),
-                   GetPath().c_str());
+        LogWarning("Class `%s` of `%s` refused: the class chain would lead back to it",
+                   newClass->GetPath().c_str(), GetPath().c_str());
         return false;
     }
     Class = newClass;
@@ -174,7 +179,8 @@ void Scriptable::Update(double dt) {
 
 bool Scriptable::ExecuteEvent(const char* name, const Property& arg) {
     if (cvShowHandledEvents.Get() && std::strcmp(name, "Update") != 0) {
-        for (const String& line : DescribeEventDispatch(name, arg)) NoOp(line);
+        for (const String& line : DescribeEventDispatch(name, arg))
+            NoOp(line);
     }
     const EventHandler* handler = FindEventHandler(name);
     if (handler) ExecuteCodeInThread(handler->Code, arg);
@@ -199,7 +205,8 @@ const EventHandler* Scriptable::FindEventHandler(const char* name) const {
 
 std::vector<Symbol>& Scriptable::GetEventHandlers(std::vector<Symbol>& out, bool ownOnly) const {
     WalkClassChain(this, [&](const Scriptable* level) {
-        for (const EventHandler& handler : level->EventHandlers) out.push_back(handler.EventName);
+        for (const EventHandler& handler : level->EventHandlers)
+            out.push_back(handler.EventName);
         return !ownOnly;
     });
     return out;
@@ -232,8 +239,9 @@ std::vector<String> Scriptable::DescribeEventDispatch(const char* name, const Pr
     const char* typeName = Property::GetTypeName(arg.GetType());
     WalkClassChain(this, [&](const Scriptable* level) {
         const bool found = FindOwnHandler(level->EventHandlers, name) != nullptr;
-        lines.push_back(FormatPrintf("%s[EVENT] [%s?%s] (%s %s)%s", found ? "  " : "", level->GetPath().c_str(), name,
-                                     typeName, argText.c_str(), found ? "" : " => "));
+        lines.push_back(FormatPrintf("%s[EVENT] [%s?%s] (%s %s)%s", found ? "  " : "",
+                                     level->GetPath().c_str(), name, typeName, argText.c_str(),
+                                     found ? "" : " => "));
         return !found;
     });
     return lines;
@@ -261,17 +269,29 @@ void Scriptable::ResetScriptablePart() {
 }
 
 void Scriptable::RegisterGlobalEventHandlers() {
-    static const char* const globalEvents[] = {
-        "GameLoaded",          "DifficultyChanged",   "ResolutionChanged",        "KeyPressed",
-        "GameFocusChanged",    "Create",              "ProfileChanged",           "ExitGame",
-        "AchievementStarted",  "AchievementReset",    "AchievementResetProgress", "AchievementFailed",
-        "AchievementRevealed", "AchievementProgress", "AchievementAchieved",      "CursorGraphicChange",
-        "UserLogged"};
+    static const char* const globalEvents[] = {"GameLoaded",
+                                               "DifficultyChanged",
+                                               "ResolutionChanged",
+                                               "KeyPressed",
+                                               "GameFocusChanged",
+                                               "Create",
+                                               "ProfileChanged",
+                                               "ExitGame",
+                                               "AchievementStarted",
+                                               "AchievementReset",
+                                               "AchievementResetProgress",
+                                               "AchievementFailed",
+                                               "AchievementRevealed",
+                                               "AchievementProgress",
+                                               "AchievementAchieved",
+                                               "CursorGraphicChange",
+                                               "UserLogged"};
     IGameServices* services = GetGameServices();
     if (!services) return;
     for (const EventHandler& handler : EventHandlers) {
         bool global = std::strncmp(handler.EventName, "TaskListNodeFinished", 20) == 0;
-        for (const char* name : globalEvents) global = global || std::strcmp(handler.EventName, name) == 0;
+        for (const char* name : globalEvents)
+            global = global || std::strcmp(handler.EventName, name) == 0;
         if (global) services->RegisterGlobalEvent(InternString(handler.EventName), this);
     }
 }

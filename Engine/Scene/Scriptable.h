@@ -33,8 +33,7 @@ struct EventHandler {
 
 // Follows a chain of links (`next(node)`) from `start`, stopping at the end or at a node already
 // visited, and tells whether `target` was reached. Chains are short, so a linear record is enough.
-template <class T, class Next>
-bool ChainReaches(const T* start, const T* target, Next next) {
+template <class T, class Next> bool ChainReaches(const T* start, const T* target, Next next) {
     std::vector<const T*> visited;
     for (const T* node = start; node; node = next(node)) {
         if (node == target) return true;

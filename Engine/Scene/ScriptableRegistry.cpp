@@ -14,16 +14,19 @@ namespace {
 // std::string orders by unsigned bytes, the shorter key first on a common prefix.
 using Registry = std::map<String, Scriptable*, std::less<>>;
 
+// Never destroyed: an entity deleted while static destructors run still finds it.
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    static auto* registry = new Registry();
+    return *registry;
 }
 
 ScriptableMaker makers[3] = {nullptr, nullptr, nullptr};
 
 } // namespace
 
-void RegisterScriptableUnder(const String* path, Scriptable* entity) { entity->registeredPath = path; }
+void RegisterScriptableUnder(const String* path, Scriptable* entity) {
+    entity->registeredPath = path;
+}
 
 PathShape ShapeOfPath(std::string_view path) {
     if (path == "/") return PathShape::Root;
@@ -31,7 +34,9 @@ PathShape ShapeOfPath(std::string_view path) {
     return PathShape::Object;
 }
 
-void SetScriptableMaker(PathShape shape, ScriptableMaker maker) { makers[static_cast<int>(shape)] = maker; }
+void SetScriptableMaker(PathShape shape, ScriptableMaker maker) {
+    makers[static_cast<int>(shape)] = maker;
+}
 
 Scriptable* FindScriptable(std::string_view path) {
     if (path.empty()) return nullptr;
@@ -57,7 +62,9 @@ Scriptable* GetOrCreateScriptable(std::string_view path) {
     return entity;
 }
 
-size_t RegisteredScriptableCount() { return TheRegistry().size(); }
+size_t RegisteredScriptableCount() {
+    return TheRegistry().size();
+}
 
 void ForgetScriptable(Scriptable* entity) {
     const String* path = entity->GetRegisteredPath();
@@ -84,7 +91,8 @@ void ClearScriptableRegistry() {
         it = registry.lower_bound(resumeAt);
     }
     // Whatever is left is owned by a scene that is itself unregistered; it stays with its owner.
-    for (auto& [path, entity] : registry) RegisterScriptableUnder(nullptr, entity);
+    for (auto& [path, entity] : registry)
+        RegisterScriptableUnder(nullptr, entity);
     registry.clear();
 }
 

@@ -11,13 +11,25 @@ IGameServices* gameServices = nullptr;
 ISaveFileStore* saveFileStore = nullptr;
 } // namespace
 
-void SetScriptHost(IScriptHost* host) { scriptHost = host; }
-IScriptHost* GetScriptHost() { return scriptHost; }
+void SetScriptHost(IScriptHost* host) {
+    scriptHost = host;
+}
+IScriptHost* GetScriptHost() {
+    return scriptHost;
+}
 
-void SetGameServices(IGameServices* services) { gameServices = services; }
-IGameServices* GetGameServices() { return gameServices; }
+void SetGameServices(IGameServices* services) {
+    gameServices = services;
+}
+IGameServices* GetGameServices() {
+    return gameServices;
+}
 
-void SetSaveFileStore(ISaveFileStore* store) { saveFileStore = store; }
-ISaveFileStore* GetSaveFileStore() { return saveFileStore; }
+void SetSaveFileStore(ISaveFileStore* store) {
+    saveFileStore = store;
+}
+ISaveFileStore* GetSaveFileStore() {
+    return saveFileStore;
+}
 
 } // namespace ZYL

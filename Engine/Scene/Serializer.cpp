@@ -11,6 +11,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,9 @@ size_t ElementDepth(const char* text) {
             ++p;
             continue;
         }
-        if (std::strncmp(p, "<!--", 4) == 0) {
+        if (p[1] == '!' && p[2] == '-' && p[3] == '-') {
             p = SkipPast(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+        } else if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
             p = SkipPast(p + 9, "]]>");
         } else if (p[1] == '?') {
             p = SkipPast(p + 2, "?>");
@@ -110,7 +111,8 @@ XmlNode* NextElementNamed(XmlNode* node, const char* name) {
 
 int32_t ParseInt(const char* text) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     int64_t value = 0;
@@ -145,23 +147,32 @@ void ParseFloats(const char* text, float* out, int count) {
 
 namespace SerializerDetail {
 
-XmlNode* FirstItem(XmlNode* list) { return list ? NextElementNamed(list->first_node(), "e") : nullptr; }
+XmlNode* FirstItem(XmlNode* list) {
+    return list ? NextElementNamed(list->first_node(), "e") : nullptr;
+}
 
-XmlNode* NextItem(XmlNode* item) { return NextElementNamed(item->next_sibling(), "e"); }
+XmlNode* NextItem(XmlNode* item) {
+    return NextElementNamed(item->next_sibling(), "e");
+}
 
 uint32_t CountItems(XmlNode* list) {
     uint32_t count = 0;
-    for (XmlNode* item = FirstItem(list); item; item = NextItem(item)) ++count;
+    for (XmlNode* item = FirstItem(list); item; item = NextItem(item))
+        ++count;
     return count;
 }
 
-bool HasContent(XmlNode* node) { return node && node->first_node() != nullptr; }
+bool HasContent(XmlNode* node) {
+    return node && node->first_node() != nullptr;
+}
 
 } // namespace SerializerDetail
 
 Serializer::Serializer() = default;
 
-Serializer::~Serializer() { Close(); }
+Serializer::~Serializer() {
+    Close();
+}
 
 // --- Writing -----------------------------------------------------------------------------------
 
@@ -212,26 +223,21 @@ void Serializer::WriteFormat(const char* format, ...) {
     va_end(again);
 }
 
-void Serializer::WriteDeclaration() { output.append("<?xml version=\"1.0\" ?>"); }
+void Serializer::WriteDeclaration() {
+    output.append("<?xml version=\"1.0\" ?>");
+}
 
-void Serializer::OpenElement(const char* name) { output.append("<").append(name).append(">"); }
+void Serializer::OpenElement(const char* name) {
+    output.append("<").append(name).append(">");
+}
 
 void Serializer::AppendEscapedAttribute(std::string_view value) {
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            output.append("&amp;");
-            break;
-        case '<':
-            output.append("&lt;");
-            break;
-        case '"':
-            output.append("&quot;");
-            break;
-        default:
-            output.push_back(c);
-        }
+    for (size_t special; (special = value.find_first_of("&<\"")) != std::string_view::npos;) {
+        output.append(value.substr(0, special));
+        output.append(value[special] == '&' ? "&amp;" : value[special] == '<' ? "&lt;" : "&quot;");
+        value.remove_prefix(special + 1);
     }
+    output.append(value);
 }
 
 void Serializer::OpenElement(const char* name, std::initializer_list<Attribute> attributes) {
@@ -244,7 +250,11 @@ void Serializer::OpenElement(const char* name, std::initializer_list<Attribute> 
     output.append(">");
 }
 
-void Serializer::BeginList(uint32_t count) { WriteFormat("<elements count=\"%u\">", count); }
+void Serializer::BeginList(uint32_t count) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), count).ptr;
+    output.append("<elements count=\"").append(digits, end).append("\">");
+}
 
 void Serializer::WriteCData(std::string_view text) {
     output.append("<![CDATA[");
@@ -257,9 +267,8 @@ void Serializer::WriteCData(std::string_view text) {
 }
 
 void Serializer::WriteIntValue(int32_t value) {
-    char buffer[16];
-    const int length = std::snprintf(buffer, sizeof(buffer), "%i", value);
-    output.append(buffer, static_cast<size_t>(length));
+    char digits[16];
+    output.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
 }
 
 void Serializer::WriteNumberValue(double value) {
@@ -301,14 +310,13 @@ void Serializer::WriteInt(const char* field, int32_t value) {
 }
 
 void Serializer::WriteUInt(const char* field, uint32_t value) {
-    OpenElement(field);
-    WriteFormat("%u", value);
-    CloseElement();
+    WriteUInt64(field, value);
 }
 
 void Serializer::WriteUInt64(const char* field, uint64_t value) {
+    char digits[24];
     OpenElement(field);
-    WriteFormat("%llu", static_cast<unsigned long long>(value));
+    output.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
     CloseElement();
 }
 
@@ -336,7 +344,9 @@ void Serializer::WriteColor(const char* field, Color value) {
     CloseElement();
 }
 
-void Serializer::WriteRect(const char* field, Rect value) { WriteColor(field, ColorFromRect(value)); }
+void Serializer::WriteRect(const char* field, Rect value) {
+    WriteColor(field, ColorFromRect(value));
+}
 
 void Serializer::WriteString(const char* field, std::string_view value) {
     OpenElement(field);
@@ -344,7 +354,9 @@ void Serializer::WriteString(const char* field, std::string_view value) {
     CloseElement();
 }
 
-void Serializer::WriteSymbol(const char* field, Symbol value) { WriteString(field, value ? value : ""); }
+void Serializer::WriteSymbol(const char* field, Symbol value) {
+    WriteString(field, value ? value : "");
+}
 
 void Serializer::WriteScriptable(const char* field, const Scriptable* target) {
     WriteString(field, target ? target->GetPath() : std::string());
@@ -435,9 +447,13 @@ bool Serializer::BeginReadText(std::string text, SaveTrust newTrust, const char*
     return true;
 }
 
-const char* Serializer::GetCursorName() const { return cursor ? cursor->name() : ""; }
+const char* Serializer::GetCursorName() const {
+    return cursor ? cursor->name() : "";
+}
 
-XmlNode* Serializer::FindChildElement(const char* name) const { return ChildElement(cursor, name); }
+XmlNode* Serializer::FindChildElement(const char* name) const {
+    return ChildElement(cursor, name);
+}
 
 bool Serializer::EnterElement(const char* name) {
     XmlNode* child = FindChildElement(name);
@@ -464,7 +480,8 @@ bool Serializer::HasAttribute(const char* name) const {
     if (!cursor) return false;
     const size_t length = std::strlen(name);
     for (auto* attribute = cursor->first_attribute(); attribute; attribute = attribute->next_attribute())
-        if (attribute->name_size() == length && std::memcmp(attribute->name(), name, length) == 0) return true;
+        if (attribute->name_size() == length && std::memcmp(attribute->name(), name, length) == 0)
+            return true;
     return false;
 }
 
@@ -472,15 +489,22 @@ std::string Serializer::ReadText() const {
     if (!cursor) return {};
     XmlNode* node = cursor->type() == rapidxml::node_element ? cursor->first_node() : cursor;
     std::string text;
-    for (; IsTextNode(node); node = node->next_sibling()) text.append(node->value(), node->value_size());
+    for (; IsTextNode(node); node = node->next_sibling())
+        text.append(node->value(), node->value_size());
     return text;
 }
 
-bool Serializer::ReadBoolValue() const { return strcasecmp(NodeText(cursor), "true") == 0; }
+bool Serializer::ReadBoolValue() const {
+    return strcasecmp(NodeText(cursor), "true") == 0;
+}
 
-int32_t Serializer::ReadIntValue() const { return ParseInt(NodeText(cursor)); }
+int32_t Serializer::ReadIntValue() const {
+    return ParseInt(NodeText(cursor));
+}
 
-double Serializer::ReadNumberValue() const { return ParseNumber(NodeText(cursor)); }
+double Serializer::ReadNumberValue() const {
+    return ParseNumber(NodeText(cursor));
+}
 
 XmlNode* Serializer::FieldContent(const char* field) const {
     XmlNode* element = FindChildElement(field);
@@ -574,8 +598,9 @@ bool Serializer::ReadScriptable(const char* field, Scriptable*& out, EntityKind 
     String path;
     if (!ReadString(field, path)) return false;
     const PathShape shape = ShapeOfPath(path);
-    const bool shapeFits = kind == EntityKind::Any || path.empty() ||
-                           (kind == EntityKind::Scene ? shape != PathShape::Object : shape == PathShape::Object);
+    const bool shapeFits =
+        kind == EntityKind::Any || path.empty() ||
+        (kind == EntityKind::Scene ? shape != PathShape::Object : shape == PathShape::Object);
     Scriptable* target = shapeFits ? GetOrCreateScriptable(path) : nullptr;
     if (target && kind != EntityKind::Any) {
         const uint32_t tag = target->GetTypeTag();

@@ -13,10 +13,8 @@
 #include <utility>
 
 namespace rapidxml {
-template <class Ch>
-class xml_node;
-template <class Ch>
-class xml_document;
+template <class Ch> class xml_node;
+template <class Ch> class xml_document;
 } // namespace rapidxml
 
 namespace ZYL {
@@ -162,8 +160,7 @@ public:
 
     // Reads the list field: `begin(itemCount)` once, then `item(index)` with the cursor on each
     // `e` item that has content. The `count` attribute is not read: the items decide.
-    template <class Begin, class Item>
-    bool ReadList(const char* field, Begin&& begin, Item&& item);
+    template <class Begin, class Item> bool ReadList(const char* field, Begin&& begin, Item&& item);
 
     // Records (the cursor placement is given with each).
     // Cursor on the `property` element.
@@ -211,14 +208,14 @@ uint32_t CountItems(Serializer::XmlNode* list);
 bool HasContent(Serializer::XmlNode* node);
 } // namespace SerializerDetail
 
-template <class Begin, class Item>
-bool Serializer::ReadList(const char* field, Begin&& begin, Item&& item) {
+template <class Begin, class Item> bool Serializer::ReadList(const char* field, Begin&& begin, Item&& item) {
     XmlNode* list = ListNode(field);
     if (!list) return false;
     begin(SerializerDetail::CountItems(list));
     XmlNode* const saved = cursor;
     uint32_t index = 0;
-    for (XmlNode* node = SerializerDetail::FirstItem(list); node; node = SerializerDetail::NextItem(node), ++index) {
+    for (XmlNode* node = SerializerDetail::FirstItem(list); node;
+         node = SerializerDetail::NextItem(node), ++index) {
         if (!SerializerDetail::HasContent(node)) continue;
         cursor = node;
         item(index);

@@ -1,6 +1,7 @@
 // The typed records of the save dialect: property, property list, graphic, effect, animation,
 // polygon, event call and handler code.
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Strings.h"
 #include "Engine/Scene/Animation.h"
 #include "Engine/Scene/Effect.h"
 #include "Engine/Scene/GameServices.h"
@@ -13,6 +14,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -29,7 +31,8 @@ bool IsNullText(const XmlNode* node) {
 
 const char* ParseIntAt(const char* p, int32_t& out) {
     const char* start = p;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     if (*p < '0' || *p > '9') {
@@ -117,8 +120,15 @@ bool Serializer::ReadPropertyList(const char* field, PropertyList& out) {
             if (HasAttribute("name")) {
                 Property value;
                 ReadPropertyRecord(value);
-                if (Property* existing = out.Find(value.GetName())) *existing = value;
-                else out.Entries().push_back(value);
+                // Both names are interned here, so equal names are the same pointer.
+                std::vector<Property>& entries = out.Entries();
+                auto existing = std::find_if(entries.begin(), entries.end(), [&](const Property& p) {
+                    return p.GetName() == value.GetName();
+                });
+                if (existing != entries.end())
+                    *existing = std::move(value);
+                else
+                    entries.push_back(std::move(value));
             }
             LeaveElement();
         });
@@ -194,7 +204,10 @@ void Serializer::ReadAnimationRecord(std::unique_ptr<Animation>& entry) {
     const int kind = type == ANIMATION_VIDEO ? ANIMATION_VIDEO : ANIMATION_FRAME;
     if (entry && entry->GetAnimationType() != kind) {
         LogError("Something terribly wrong happened when deserializing animation!");
-    } else if (!entry) {
+        LeaveElement();
+        return;
+    }
+    if (!entry) {
         entry = MakeAnimationOfKind(kind);
         if (!entry) LogWarning("No animation of kind %i can be made", kind);
     }
@@ -283,7 +296,8 @@ bool Serializer::ReadPolygon(const char* field, Polygon& out) {
         for (size_t t = 0; t < out.Triangles.size(); ++t)
             if (valid[t]) out.Triangles[kept++] = out.Triangles[t];
         out.Triangles.resize(kept);
-        for (const PolygonTriangle& triangle : out.Triangles) out.Area += triangle.Area;
+        for (const PolygonTriangle& triangle : out.Triangles)
+            out.Area += triangle.Area;
     }
     cursor = fieldElement;
     LeaveElement();
@@ -362,7 +376,8 @@ void Serializer::ReadScriptCode(ScriptCode& code) {
         } else if (byteCodeText.empty()) {
             CompileSource(code);
         } else {
-            DecodeSavedBase64(byteCodeText.c_str(), code.ByteCode);
+            const std::vector<uint8_t> bytes = DecodeBase64(byteCodeText);
+            code.ByteCode.assign(bytes.begin(), bytes.end());
         }
         LeaveElement();
     }

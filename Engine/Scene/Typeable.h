@@ -19,7 +19,11 @@ public:
 };
 
 // The Game is the root scene, so it counts as a scene wherever a scene is wanted.
-inline bool IsSceneTag(uint32_t tag) { return tag == TAG_SCENE || tag == TAG_GAME; }
-inline bool IsObjectTag(uint32_t tag) { return tag == TAG_OBJECT; }
+inline bool IsSceneTag(uint32_t tag) {
+    return tag == TAG_SCENE || tag == TAG_GAME;
+}
+inline bool IsObjectTag(uint32_t tag) {
+    return tag == TAG_OBJECT;
+}
 
 } // namespace ZYL

@@ -1,6 +1,9 @@
-// Number and base64 text of saved values.
+// Number text of saved values and of display text.
 #include "Engine/Scene/ValueText.h"
 
+#include "Engine/Foundation/Strings.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,14 +14,17 @@ namespace ZYL {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Where the first significant digit sits relative to the decimal point (1 for "5", -2 for "0.005"),
 // exponent included; decides between overflow and underflow when the value is out of range.
 long DecimalPosition(const char* begin, const char* end, long exponent) {
     long position = 0;
     const char* p = begin;
-    while (p < end && (*p == '0')) ++p;
+    while (p < end && (*p == '0'))
+        ++p;
     if (p < end && IsDigit(*p)) {
         while (p < end && IsDigit(*p)) {
             ++position;
@@ -39,48 +45,31 @@ long DecimalPosition(const char* begin, const char* end, long exponent) {
 } // namespace
 
 const char* ParseSavedNumber(const char* text, double& out) {
+    // ParseDouble decides what text is a number; only the value is computed anew, rounded correctly.
+    double summed = 0.0;
+    const char* end = ParseDouble(text, summed);
+    out = summed;
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
     const char* mantissa = p;
-    size_t digits = 0;
-    while (IsDigit(*p)) {
+    if (end <= mantissa) return end;
+    while (p < end && (IsDigit(*p) || *p == '.'))
         ++p;
-        ++digits;
-    }
-    if (*p == '.') {
-        const char* afterPoint = p + 1;
-        const char* q = afterPoint;
-        while (IsDigit(*q)) {
-            ++q;
-            ++digits;
-        }
-        if (digits > 0) p = q;
-    }
-    if (digits == 0) {
-        out = 0.0;
-        return mantissa;
-    }
     const char* mantissaEnd = p;
     long exponent = 0;
-    if (*p == 'e' || *p == 'E') {
+    if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool exponentNegative = false;
-        if (*p == '-' || *p == '+') {
-            exponentNegative = *p == '-';
-            ++p;
-        }
-        while (IsDigit(*p)) {
+        if (p < end && (*p == '-' || *p == '+')) exponentNegative = *p++ == '-';
+        for (; p < end && IsDigit(*p); ++p)
             if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-            ++p;
-        }
         if (exponent > 308) exponent = 308;
         if (exponentNegative) exponent = -exponent;
     }
+    if (p != end) return end;
 
     // from_chars wants the digits and the clamped exponent without sign or blanks.
     const size_t mantissaLength = static_cast<size_t>(mantissaEnd - mantissa);
@@ -93,17 +82,18 @@ const char* ParseSavedNumber(const char* text, double& out) {
     }
     std::memcpy(buffer, mantissa, mantissaLength);
     size_t length = mantissaLength;
-    length += static_cast<size_t>(std::snprintf(buffer + length, 16, "e%ld", exponent));
+    buffer[length++] = 'e';
+    length = static_cast<size_t>(std::to_chars(buffer + length, buffer + length + 15, exponent).ptr - buffer);
 
     double value = 0.0;
     const auto result = std::from_chars(buffer, buffer + length, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         value = DecimalPosition(mantissa, mantissaEnd, exponent) > 0 ? HUGE_VAL : 0.0;
-    } else if (result.ec != std::errc()) {
-        value = 0.0;
+    } else if (result.ec != std::errc() || result.ptr != buffer + length) {
+        return end;
     }
     out = negative ? -value : value;
-    return p;
+    return end;
 }
 
 std::string FormatDisplayNumber(double value) {
@@ -126,7 +116,8 @@ size_t FormatTinyNumber(char* buffer, double value) {
         if (value < 0) buffer[length++] = '-';
         buffer[length++] = '0';
         buffer[length++] = '.';
-        for (long zeros = -exponent - 309; zeros > 0; --zeros) buffer[length++] = '0';
+        for (long zeros = -exponent - 309; zeros > 0; --zeros)
+            buffer[length++] = '0';
         for (const char* d = scientific; d < e; ++d)
             if (IsDigit(*d)) buffer[length++] = *d;
         std::memcpy(buffer + length, "e-308", 6);
@@ -140,63 +131,71 @@ size_t FormatTinyNumber(char* buffer, double value) {
 
 } // namespace
 
-size_t FormatSavedNumber(char* buffer, double value) {
-    int length = std::snprintf(buffer, SavedNumberBufferSize, "%g", value);
-    if (!std::isfinite(value)) return static_cast<size_t>(length);
+namespace {
+
+// An infinity is written as a number that overflows again when read; "inf" would read as 0.
+size_t FormatInfinity(char* buffer, bool negative) {
+    const char* text = negative ? "-9e+308" : "9e+308";
+    std::memcpy(buffer, text, std::strlen(text) + 1);
+    return std::strlen(text);
+}
+
+} // namespace
+
+namespace {
+
+// The significant digits of the shortest text that reads back to the value.
+template <class T> int ShortestDigits(T value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* p = text; p < result.ptr && *p != 'e'; ++p)
+        digits += IsDigit(*p);
+    return digits;
+}
+
+template <class T> bool ReadsBack(const char* text, T value) {
     double back = 0.0;
-    ParseSavedNumber(buffer, back);
-    if (back == value) return static_cast<size_t>(length);
-    if (value != 0.0 && std::fabs(value) < 1e-308) return FormatTinyNumber(buffer, value);
-    for (int precision = 7; precision <= 17; ++precision) {
-        length = std::snprintf(buffer, SavedNumberBufferSize, "%.*g", precision, value);
-        ParseSavedNumber(buffer, back);
-        if (back == value) break;
+    ParseSavedNumber(text, back);
+    return static_cast<T>(back) == value;
+}
+
+} // namespace
+
+namespace {
+
+// "%.*g" of the value (to_chars with a precision is defined as printf's conversion, and quicker).
+template <class T> size_t FormatG(char* buffer, T value, int precision) {
+    const auto result = std::to_chars(buffer, buffer + SavedNumberBufferSize - 1, static_cast<double>(value),
+                                      std::chars_format::general, precision);
+    *result.ptr = '\0';
+    return static_cast<size_t>(result.ptr - buffer);
+}
+
+// Six significant digits when those read back (nearly every value a game stores), otherwise the
+// fewest that do.
+template <class T> size_t FormatExact(char* buffer, T value, int maxPrecision) {
+    size_t length = 0;
+    for (int precision = std::max(ShortestDigits(value), 6); precision <= maxPrecision; ++precision) {
+        length = FormatG(buffer, value, precision);
+        if (ReadsBack(buffer, value)) break;
     }
-    return static_cast<size_t>(length);
+    return length;
+}
+
+} // namespace
+
+size_t FormatSavedNumber(char* buffer, double value) {
+    if (std::isinf(value)) return FormatInfinity(buffer, value < 0);
+    if (std::isnan(value)) return FormatG(buffer, value, 6);
+    if (value != 0.0 && std::fabs(value) < 1e-308) return FormatTinyNumber(buffer, value);
+    return FormatExact(buffer, value, 17);
 }
 
 size_t FormatSavedFloat(char* buffer, float value) {
-    int length = std::snprintf(buffer, SavedNumberBufferSize, "%g", static_cast<double>(value));
-    if (!std::isfinite(value)) return static_cast<size_t>(length);
-    double back = 0.0;
-    for (int precision = 7; precision <= 10; ++precision) {
-        ParseSavedNumber(buffer, back);
-        if (static_cast<float>(back) == value) break;
-        length = std::snprintf(buffer, SavedNumberBufferSize, "%.*g", precision, static_cast<double>(value));
-    }
-    return static_cast<size_t>(length);
-}
-
-void DecodeSavedBase64(const char* text, std::string& out) {
-    out.clear();
-    const size_t length = std::strlen(text);
-    out.reserve(length / 4 * 3 + 2);
-    uint32_t group = 0;
-    int count = 0;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else break;
-        group = (group << 6) | static_cast<uint32_t>(value);
-        if (++count == 4) {
-            out.push_back(static_cast<char>((group >> 16) & 0xFF));
-            out.push_back(static_cast<char>((group >> 8) & 0xFF));
-            out.push_back(static_cast<char>(group & 0xFF));
-            group = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) {
-        out.push_back(static_cast<char>((group >> 4) & 0xFF));
-    } else if (count == 3) {
-        out.push_back(static_cast<char>((group >> 10) & 0xFF));
-        out.push_back(static_cast<char>((group >> 2) & 0xFF));
-    }
+    if (std::isinf(value)) return FormatInfinity(buffer, value < 0);
+    if (std::isnan(value)) return FormatG(buffer, value, 6);
+    return FormatExact(buffer, value, 9);
 }
 
 } // namespace ZYL

@@ -15,15 +15,17 @@ class PropertyTest : public SceneTest {};
 
 TEST_F(PropertyTest, TypeNamesAndTypesFromNames) {
     const char* const names[] = {"null", "bool", "number", "string", "scriptable", "point", "color"};
-    for (uint32_t type = 0; type < 7; ++type) EXPECT_STREQ(Property::GetTypeName(type), names[type]);
+    for (uint32_t type = 0; type < 7; ++type)
+        EXPECT_STREQ(Property::GetTypeName(type), names[type]);
     EXPECT_STREQ(Property::GetTypeName(7), "error");
     EXPECT_STREQ(Property::GetTypeName(0xFFFFFFFFu), "error");
 
     const std::pair<const char*, uint32_t> fromNames[] = {
-        {"scriptable", 4}, {"BOOL", 1}, {"String", 3}, {"number", 2}, {"point", 5}, {"color", 6},
-        {"RECT", 6},       {"Angle", 2}, {"vector", 0}, {"null", 0},  {"", 0},      {"number ", 0},
+        {"scriptable", 4}, {"BOOL", 1},  {"String", 3}, {"number", 2}, {"point", 5}, {"color", 6},
+        {"RECT", 6},       {"Angle", 2}, {"vector", 0}, {"null", 0},   {"", 0},      {"number ", 0},
     };
-    for (auto [name, type] : fromNames) EXPECT_EQ(Property::TypeFromName(name), type) << name;
+    for (auto [name, type] : fromNames)
+        EXPECT_EQ(Property::TypeFromName(name), type) << name;
 }
 
 TEST_F(PropertyTest, DisplayText) {
@@ -42,7 +44,8 @@ TEST_F(PropertyTest, DisplayText) {
         {Property(Color{1.0f, 0.5f, 0.0f, 0.25f}), "1;0.5;0;0.25"},
         {Property(Rect{10, 20, 30, 40}), "10;20;30;40"},
     };
-    for (const auto& [property, text] : cases) EXPECT_EQ(property.ToString(), text);
+    for (const auto& [property, text] : cases)
+        EXPECT_EQ(property.ToString(), text);
 }
 
 TEST_F(PropertyTest, ParsingTextIntoEachType) {

@@ -11,6 +11,7 @@ namespace ZYL::Testing {
 namespace {
 
 std::vector<std::string> capturedWarnings;
+std::vector<std::string> capturedFatals;
 
 class WarningSink : public LogSink {
 public:
@@ -19,9 +20,15 @@ public:
     }
 };
 
-Scriptable* MakeRootEntity() { return new TestEntity(TAG_GAME); }
-Scriptable* MakeSceneEntity() { return new TestEntity(TAG_SCENE); }
-Scriptable* MakeObjectEntity() { return new TestEntity(TAG_OBJECT); }
+Scriptable* MakeRootEntity() {
+    return new TestEntity(TAG_GAME);
+}
+Scriptable* MakeSceneEntity() {
+    return new TestEntity(TAG_SCENE);
+}
+Scriptable* MakeObjectEntity() {
+    return new TestEntity(TAG_OBJECT);
+}
 
 } // namespace
 
@@ -33,8 +40,9 @@ ScriptCode MakeCode(const std::string& label) {
 
 void RecordingScriptHost::CompileCodePiece(std::string_view source, ScriptCode& out) {
     compiled.emplace_back(source);
-    out.ByteCode = "compiled:" + std::string(source);
     out.ByteCodeOffset = nullptr;
+    // Like a chunk that returns no function, empty source yields no code.
+    out.ByteCode = source.empty() ? std::string() : "compiled:" + std::string(source);
 }
 
 std::string RecordingScriptHost::CodeLabel(const ScriptCode& code) const {
@@ -50,7 +58,8 @@ bool RecordingScriptHost::RunCode(Scriptable* self, const ScriptCode& code, cons
     return true;
 }
 
-std::optional<bool> RecordingScriptHost::AskCode(Scriptable* self, const ScriptCode& code, const Property& arg) {
+std::optional<bool> RecordingScriptHost::AskCode(Scriptable* self, const ScriptCode& code,
+                                                 const Property& arg) {
     const std::string label = CodeLabel(code);
     runs.push_back({self, label, Describe(arg), true});
     auto answer = answers.find(label);
@@ -80,7 +89,9 @@ std::string Describe(const Property& property) {
 
 void SceneTest::SetUp() {
     capturedWarnings.clear();
+    capturedFatals.clear();
     AddLogSink(std::make_unique<WarningSink>());
+    SetFatalErrorHook([](const std::string& text) { capturedFatals.push_back(text); });
     SetScriptHost(&host);
     SetGameServices(&services);
     SetSaveFileStore(&files);
@@ -94,17 +105,27 @@ void SceneTest::TearDown() {
     SetScriptHost(nullptr);
     SetGameServices(nullptr);
     SetSaveFileStore(nullptr);
-    for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object}) SetScriptableMaker(shape, nullptr);
+    for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object})
+        SetScriptableMaker(shape, nullptr);
     RemoveLogSinks();
+    SetFatalErrorHook({});
 }
 
 TestEntity* SceneTest::Entity(const std::string& path) {
     return static_cast<TestEntity*>(GetOrCreateScriptable(path));
 }
 
-const std::vector<std::string>& SceneTest::Warnings() const { return capturedWarnings; }
+const std::vector<std::string>& SceneTest::Warnings() const {
+    return capturedWarnings;
+}
 
-void SceneTest::ClearWarnings() { capturedWarnings.clear(); }
+void SceneTest::ClearWarnings() {
+    capturedWarnings.clear();
+}
+
+const std::vector<std::string>& SceneTest::Fatals() const {
+    return capturedFatals;
+}
 
 bool SceneTest::Warned(const std::string& text) const {
     return std::any_of(capturedWarnings.begin(), capturedWarnings.end(),

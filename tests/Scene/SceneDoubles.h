@@ -91,6 +91,8 @@ protected:
     const std::vector<std::string>& Warnings() const;
     void ClearWarnings();
     bool Warned(const std::string& text) const;
+    // Fatal reports since the start of the test; the hook returns instead of ending the process.
+    const std::vector<std::string>& Fatals() const;
 
     RecordingScriptHost host;
     FakeGameServices services;

@@ -18,7 +18,8 @@ protected:
     // "code(arg)" for each run, in order.
     std::vector<std::string> RunLog() const {
         std::vector<std::string> log;
-        for (const auto& run : host.runs) log.push_back(run.code + "(" + run.argument + ")");
+        for (const auto& run : host.runs)
+            log.push_back(run.code + "(" + run.argument + ")");
         return log;
     }
 };
@@ -72,8 +73,10 @@ TEST_F(ScriptableEvents, QueuedEventsRunInArrivalOrderBeforeUpdate) {
         host.actions.clear();
         TestEntity* cls = Entity(std::string("/Classes/") + row.name);
         TestEntity* entity = Entity(std::string("/Hall/") + row.name);
-        for (auto& [event, code] : row.ownHandlers) ASSERT_TRUE(entity->AddEventHandlerCompiled(event, MakeCode(code)));
-        for (auto& [event, code] : row.classHandlers) ASSERT_TRUE(cls->AddEventHandlerCompiled(event, MakeCode(code)));
+        for (auto& [event, code] : row.ownHandlers)
+            ASSERT_TRUE(entity->AddEventHandlerCompiled(event, MakeCode(code)));
+        for (auto& [event, code] : row.classHandlers)
+            ASSERT_TRUE(cls->AddEventHandlerCompiled(event, MakeCode(code)));
         if (!row.classHandlers.empty()) {
             ASSERT_TRUE(entity->SetClass(cls));
         }
@@ -83,12 +86,14 @@ TEST_F(ScriptableEvents, QueuedEventsRunInArrivalOrderBeforeUpdate) {
                 self->CallEvent(queued.c_str(), Property(queued));
             };
         }
-        for (const char* event : row.queued) entity->CallEvent(event, Property(event));
+        for (const char* event : row.queued)
+            entity->CallEvent(event, Property(event));
         EXPECT_TRUE(host.runs.empty()) << "queued events wait for the update";
         entity->Update(0.25);
         EXPECT_EQ(RunLog(), row.expected);
         EXPECT_EQ(entity->GetQueuedEventCount(), 0u);
-        for (const auto& run : host.runs) EXPECT_EQ(run.self, entity) << "`this` is the entity, not its class";
+        for (const auto& run : host.runs)
+            EXPECT_EQ(run.self, entity) << "`this` is the entity, not its class";
     }
 }
 
@@ -195,8 +200,8 @@ TEST_F(ScriptableEvents, TimerArgumentsOutsideTheirRangeWarnAndChangeNothing) {
         double expected0;
     };
     const Case cases[] = {
-        {8, 1.0, true, 5.0}, {0, -1.0, true, 5.0}, {0, 0.0, false, 0.0}, {0, 2.5, false, 2.5},
-        {0, std::nan(""), true, 5.0},
+        {8, 1.0, true, 5.0},  {0, -1.0, true, 5.0},         {0, 0.0, false, 0.0},
+        {0, 2.5, false, 2.5}, {0, std::nan(""), true, 5.0},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(::testing::Message() << row.index << " " << row.seconds);
@@ -237,7 +242,8 @@ TEST_F(ScriptableEvents, HandlersAreFoundAlongTheClassChainAndCannotBeShadowed) 
 
     ClearWarnings();
     EXPECT_FALSE(entity->AddEventHandlerCompiled("Click", MakeCode("own")));
-    EXPECT_TRUE(Warned("Trying to add handler for event `Click' but a handler for that event already exists"));
+    EXPECT_TRUE(
+        Warned("Trying to add handler for event `Click' but a handler for that event already exists"));
     EXPECT_TRUE(entity->GetOwnEventHandlers().empty());
 
     EXPECT_TRUE(entity->AddEventHandlerCompiled("Hover", MakeCode("hover")));
@@ -391,10 +397,12 @@ TEST_F(ScriptableEvents, HandledEventsTraceShowsEachLevelUpToTheHandler) {
     middle->SetClass(base);
     middle->AddEventHandlerCompiled("Click", MakeCode("m"));
     EXPECT_EQ(entity->DescribeEventDispatch("Click", Property(2.0)),
-              (std::vector<String>{"[EVENT] [/Hall/x?Click] (number 2) => ", "  [EVENT] [/Middle?Click] (number 2)"}));
-    EXPECT_EQ(entity->DescribeEventDispatch("None", Property()),
-              (std::vector<String>{"[EVENT] [/Hall/x?None] (null nil) => ", "[EVENT] [/Middle?None] (null nil) => ",
-                                   "[EVENT] [/Base?None] (null nil) => "}));
+              (std::vector<String>{"[EVENT] [/Hall/x?Click] (number 2) => ",
+                                   "  [EVENT] [/Middle?Click] (number 2)"}));
+    EXPECT_EQ(
+        entity->DescribeEventDispatch("None", Property()),
+        (std::vector<String>{"[EVENT] [/Hall/x?None] (null nil) => ", "[EVENT] [/Middle?None] (null nil) => ",
+                             "[EVENT] [/Base?None] (null nil) => "}));
 }
 
 TEST_F(ScriptableEvents, FlagsReadAsSixtyFourDigitsBitZeroFirst) {
@@ -417,7 +425,8 @@ TEST_F(ScriptableEvents, ParticleListsAreMadeOnDemandAndCleared) {
     entity->ClearParticles(); // nothing to clear yet
     EXPECT_EQ(entity->GetParticleList(), nullptr);
     EXPECT_EQ(entity->EnsureParticleList(), nullptr) << "no particle system built in";
-    SetParticleListMaker([]() -> std::unique_ptr<ParticleList> { return std::make_unique<RecordingParticleList>(); });
+    SetParticleListMaker(
+        []() -> std::unique_ptr<ParticleList> { return std::make_unique<RecordingParticleList>(); });
     ASSERT_NE(entity->EnsureParticleList(), nullptr);
     RecordingParticleList::log.clear();
     entity->ClearParticles();

@@ -1,5 +1,6 @@
-// End-to-end runs of the real game program: start-up, orderly exit on SIGTERM, the single
-// instance, fatal reports and crashes, each in a private data, save and temporary folder.
+// End-to-end runs of the real game program (in a window on the X display, Xvfb in CI): start-up,
+// orderly exit on SIGTERM, the single instance, fatal reports and crashes, each in a private data,
+// save and temporary folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,6 +57,9 @@ public:
         fs::create_directories(root / "tmp");
         fs::create_directories(root / "home");
         instanceName = "ZYLTestInstance-" + root.filename().string();
+        // The renderer loads its shader files from the game folder's data.
+        const fs::path shaders = fs::path(GameBinary()).parent_path() / "data/Direct3D9";
+        fs::copy(shaders, root / "game/data/Direct3D9", fs::copy_options::recursive);
     }
     ~GameFolder() {
         for (pid_t child : children) {
@@ -81,7 +85,6 @@ public:
             {"XDG_DATA_HOME", root / "xdg"},
             {"TMPDIR", root / "tmp"},
             {"HOME", root / "home"},
-            {"SDL_VIDEODRIVER", "dummy"},
             {"SDL_AUDIODRIVER", "dummy"},
             {"CI", "true"},
             {"ZYL_SINGLE_INSTANCE_NAME", instanceName},
@@ -93,7 +96,7 @@ public:
             for (const auto& [name, value] : environment)
                 setenv(name.c_str(), value.c_str(), 1);
             for (const char* name : {"zylroot", "verbose", "preview", "previewres", "forcedlang",
-                                     "ZYL_MESSAGEBOX_ANSWERS", "DISPLAY", "WAYLAND_DISPLAY"})
+                                     "ZYL_MESSAGEBOX_ANSWERS", "WAYLAND_DISPLAY"})
                 unsetenv(name);
             if (chdir(game.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);

@@ -1,0 +1,79 @@
+// Texture records: a picture's sizes and pixel format paired with its device texture.
+#pragma once
+
+#include <cstdint>
+
+namespace ZYL {
+
+namespace Gfx {
+class Texture;
+}
+
+// Flag bits of a texture record.
+constexpr uint32_t TextureFlagDecodedImage = 1;
+constexpr uint32_t TextureFlagDynamic = 2;
+constexpr uint32_t TextureFlagRenderTarget = 4;
+
+// Made by LoadTextureFromFile or Renderer::CreateEmptyTexture; freed only by Renderer::DeleteTexture.
+struct Texture {
+    float width = 0, height = 0;               // picture size in pixels
+    float textureWidth = 0, textureHeight = 0; // device texture size
+    float nominalWidth = 0, nominalHeight = 0; // the size the picture stands for
+    uint32_t channels = 0;                     // 4 (BGRA) or 3 (BGR)
+    uint8_t ready = 0;                         // 1 once the device texture exists
+    uint32_t flags = 0;
+    // One bit per picture pixel, bit i = x + width * y, least significant first; set = opaque.
+    // Allocated with SDL_malloc.
+    uint8_t* alphaMask = nullptr;
+    Gfx::Texture* deviceTexture = nullptr;
+};
+
+// Kinds of queued texture work.
+enum TextureCommandKind : uint8_t {
+    TextureCommandUpload = 0,
+    TextureCommandDelete = 1,
+    TextureCommandCreateEmpty = 3,
+};
+
+struct TextureCommand {
+    Texture* texture = nullptr;
+    uint8_t* pixels = nullptr; // owned by the command until it runs (SDL_malloc)
+    int32_t width = 0, height = 0;
+    uint8_t kind = 0;
+};
+
+// A decoded picture handed over to a new texture record. Pixels hold canvasHeight rows of
+// canvasWidth packed pixels of `channels` bytes (B, G, R[, A]), top row first. Pixels and mask
+// are SDL_malloc'ed; the texture takes both over.
+struct DecodedTexture {
+    uint32_t width = 0, height = 0;
+    uint32_t canvasWidth = 0, canvasHeight = 0;
+    uint32_t nominalWidth = 0, nominalHeight = 0;
+    uint32_t channels = 0;
+    uint8_t* pixels = nullptr;
+    uint8_t* alphaMask = nullptr;
+};
+
+// Builds a record from a decoded picture (the pixels and mask pass to the texture) and creates its
+// device texture now on the render thread, or queues the upload from any other thread. `path` names
+// the picture in the size warning.
+Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image);
+
+// Whether pictures must sit on power-of-two canvases (the device cannot take other sizes).
+bool TexturesNeedPowerOfTwo();
+
+// Decodes an image file (on a power-of-two canvas when the device needs one) and makes a record of it,
+// uploaded now or queued as CreateTextureFromDecoded does; null with a warning when decoding fails.
+// Any thread.
+Texture* LoadTextureFromFile(const char* path);
+
+// 0 or 255: the picture's alpha at (x, y) for picking. Reads the mask or the texture's memory copy.
+uint8_t GetTextureAlpha(const Texture* texture, int x, int y);
+// The device texture's A8R8G8B8 texel at (x, y).
+uint32_t GetTexturePixel(const Texture* texture, int x, int y);
+// Fills the record's mask from width x height 4-byte pixels: bit i set when pixel i's first byte > 8.
+void BuildAlphaMask(Texture* texture, const uint8_t* pixels);
+// Releases the device texture, frees the mask and the record.
+void DestroyTexture(Texture* texture);
+
+} // namespace ZYL
