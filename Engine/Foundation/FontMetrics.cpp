@@ -17,8 +17,7 @@ class TokenReader {
 public:
     TokenReader(const char* begin, const char* end) : cursor(begin), end(end) {}
 
-    template <typename Number>
-    bool Read(Number& out) {
+    template <typename Number> bool Read(Number& out) {
         SkipSpace();
         const char* start = cursor;
         if (start < end && *start == '+') ++start;
@@ -59,11 +58,14 @@ const Glyph& EmptyGlyph() {
 }
 
 // The unit after position p of a range that stops at `stop` (the end or a 0 unit).
-uint16_t UnitAfter(const char16_t* p, const char16_t* stop) { return p + 1 < stop ? p[1] : *stop; }
+uint16_t UnitAfter(const char16_t* p, const char16_t* stop) {
+    return p + 1 < stop ? p[1] : *stop;
+}
 
 const char16_t* RangeStop(const char16_t* begin, const char16_t* end) {
     const char16_t* p = begin;
-    while (p != end && *p != 0) ++p;
+    while (p != end && *p != 0)
+        ++p;
     return p;
 }
 
@@ -86,10 +88,11 @@ bool FontMetrics::Parse(std::string_view text) {
     Glyph glyph;
     for (int32_t i = 0; i < glyphCount; ++i) {
         const char* before = reader.Position();
-        float* fields[] = {&glyph.sourceX, &glyph.sourceY, &glyph.width, &glyph.height, &glyph.leftOffset,
-                           &glyph.rightOffset};
+        float* fields[] = {&glyph.sourceX, &glyph.sourceY,    &glyph.width,
+                           &glyph.height,  &glyph.leftOffset, &glyph.rightOffset};
         bool complete = reader.Read(code);
-        for (float* field : fields) complete = complete && reader.Read(*field);
+        for (float* field : fields)
+            complete = complete && reader.Read(*field);
         glyph.verticalOffset = 0;
         if (complete && reader.TokenFollowsOnThisLine()) reader.Read(glyph.verticalOffset);
         glyph.code = uint16_t(code);
@@ -144,7 +147,8 @@ float FontMetrics::GetTextWidth(const char16_t* begin, const char16_t* end) cons
     return width;
 }
 
-void FontMetrics::LayoutLine(const char16_t* begin, const char16_t* end, std::vector<PlacedGlyph>& out) const {
+void FontMetrics::LayoutLine(const char16_t* begin, const char16_t* end,
+                             std::vector<PlacedGlyph>& out) const {
     out.clear();
     if (!begin || begin == end || *begin == 0) return;
     const char16_t* stop = RangeStop(begin, end);
@@ -154,7 +158,8 @@ void FontMetrics::LayoutLine(const char16_t* begin, const char16_t* end, std::ve
             const Glyph& glyph = GetGlyph(*p);
             if (glyph.code != *p) continue;
             const float x = pen + glyph.leftOffset;
-            out.push_back({x, glyph.verticalOffset, x + glyph.width, glyph.verticalOffset + glyph.height, &glyph});
+            out.push_back(
+                {x, glyph.verticalOffset, x + glyph.width, glyph.verticalOffset + glyph.height, &glyph});
             pen += glyph.leftOffset + glyph.width + float(GetKerning(*p, UnitAfter(p, stop)));
             if (p + 1 != stop) pen += glyph.rightOffset - letterSpacing;
         }
@@ -167,7 +172,8 @@ void FontMetrics::LayoutLine(const char16_t* begin, const char16_t* end, std::ve
         if (glyph.code != *p) continue;
         pen -= glyph.width + float(GetKerning(*p, UnitAfter(p, stop)));
         if (p + 1 != stop) pen -= glyph.rightOffset + letterSpacing;
-        out.push_back({pen, glyph.verticalOffset, pen + glyph.width, glyph.verticalOffset + glyph.height, &glyph});
+        out.push_back(
+            {pen, glyph.verticalOffset, pen + glyph.width, glyph.verticalOffset + glyph.height, &glyph});
         pen -= glyph.leftOffset;
     }
 }

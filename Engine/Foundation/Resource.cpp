@@ -24,9 +24,13 @@ void Resource::Request(int32_t level) {
     }
 }
 
-int Resource::Unload() { return owner->CancelLoad(this); }
+int Resource::Unload() {
+    return owner->CancelLoad(this);
+}
 
-bool Resource::IsLoaded() { return GetState() == StateReady; }
+bool Resource::IsLoaded() {
+    return GetState() == StateReady;
+}
 
 void Resource::ReleaseReference() {
     if (referenceCount <= 0) return;

@@ -99,8 +99,7 @@ private:
 } // namespace Resource
 
 // A counted reference. Copies raise the target's count; dropping one lowers it.
-template <typename T>
-class ResourcePtr {
+template <typename T> class ResourcePtr {
 public:
     ResourcePtr() = default;
     // Counts a new reference to the resource.
@@ -115,8 +114,7 @@ public:
     }
     ResourcePtr(const ResourcePtr& other) : ResourcePtr(other.target) {}
     ResourcePtr(ResourcePtr&& other) noexcept : target(std::exchange(other.target, nullptr)) {}
-    template <typename U>
-    ResourcePtr(const ResourcePtr<U>& other) : ResourcePtr(other.Get()) {}
+    template <typename U> ResourcePtr(const ResourcePtr<U>& other) : ResourcePtr(other.Get()) {}
     ~ResourcePtr() { Reset(); }
 
     ResourcePtr& operator=(const ResourcePtr& other) {

@@ -70,7 +70,8 @@ public:
     ResourcePtr<Resource::Image> GetImage(const String& name);
     ResourcePtr<Resource::Font> GetFont(const String& name);
     // Defined with their kinds: a sound keeps the name and options it was created with.
-    ResourcePtr<Resource::Sound> GetSound(const String& fileName, Symbol soundName, const SoundOptions& options);
+    ResourcePtr<Resource::Sound> GetSound(const String& fileName, Symbol soundName,
+                                          const SoundOptions& options);
     ResourcePtr<Resource::Video> GetVideo(const String& name);
     ResourcePtr<Translation> GetTranslation(const String& name);
 
@@ -78,7 +79,8 @@ public:
     // once, on a new resource, before it is registered. A path registered under another kind
     // is a fatal report; when that returns the result is empty.
     template <typename T, typename Created = void (*)(T&)>
-    ResourcePtr<T> GetOrCreate(const String& name, Created created = [](T&) {});
+    ResourcePtr<T> GetOrCreate(
+        const String& name, Created created = [](T&) {});
 
     // Inserts at the front or the back; the same resource may stand in the queue more than once.
     void QueueLoad(Resource::Resource* resource, bool front);
@@ -149,7 +151,6 @@ private:
 
     std::function<void()> loadWaitPump;
     std::function<String()> languageSource;
-
 };
 
 template <typename T, typename Created>

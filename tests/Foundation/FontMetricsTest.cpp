@@ -92,7 +92,8 @@ TEST(FontFile, CodeThirtyOneIsAlwaysEmptyAndTheFallbackIsCode127) {
 TEST(FontFile, MalformedFieldsKeepThePreviousLinesValues) {
     // The second line's source y does not convert: it keeps 7, and the reader stays on "bad",
     // so the rest of the count repeats that line and the kerning count is not read.
-    const FontMetrics metrics = Parsed("x\n1000000000 0 0 0 0 0\n65 6 7 8 9 1 2\n66 4 bad 1 1 1 1\n1\n65 66 3\n");
+    const FontMetrics metrics =
+        Parsed("x\n1000000000 0 0 0 0 0\n65 6 7 8 9 1 2\n66 4 bad 1 1 1 1\n1\n65 66 3\n");
     const Glyph& b = metrics.GetGlyph(66);
     EXPECT_EQ(b.code, 66);
     EXPECT_EQ(b.sourceX, 4);

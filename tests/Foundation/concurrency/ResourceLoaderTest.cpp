@@ -152,7 +152,8 @@ TEST_F(ResourceLoader, StoppingAbandonsTheQueueAfterTheResourceInHand) {
     EXPECT_EQ(log.Loads().size(), 1u);
     EXPECT_EQ(manager->GetQueueLength(), 50u);
     manager->StopLoaderThread();
-    for (auto& q : queued) q.Detach();
+    for (auto& q : queued)
+        q.Detach();
     blocker.Detach();
     manager.reset();
     EXPECT_EQ(log.frees.load(), 51);
