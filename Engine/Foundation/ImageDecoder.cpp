@@ -22,8 +22,12 @@ namespace {
 // No texture is ever this large; the cap keeps a corrupt header from asking for terabytes.
 constexpr uint64_t MaxPixelBlockBytes = uint64_t(1) << 30;
 
-void* MallocBlock(size_t size) { return std::malloc(size); }
-void FreeBlock(void* block) { std::free(block); }
+void* MallocBlock(size_t size) {
+    return std::malloc(size);
+}
+void FreeBlock(void* block) {
+    std::free(block);
+}
 
 uint32_t ReadLE32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -207,8 +211,9 @@ PngResult ReadPng(const uint8_t* data, size_t size, PngLayout layout, uint32_t f
 
 // ---- decoders by source ----
 
-void FillDescriptor(ImageDescriptor& image, uint8_t* pixels, uint32_t width, uint32_t height, const Canvas& canvas,
-                    uint32_t nominalWidth, uint32_t nominalHeight, int32_t kind, uint32_t channels) {
+void FillDescriptor(ImageDescriptor& image, uint8_t* pixels, uint32_t width, uint32_t height,
+                    const Canvas& canvas, uint32_t nominalWidth, uint32_t nominalHeight, int32_t kind,
+                    uint32_t channels) {
     image.pixels = pixels;
     image.width = width;
     image.height = height;
@@ -224,7 +229,8 @@ ResultCode DecodePngFile(ImageDescriptor& image, const uint8_t* data, size_t siz
                          const ImageAllocator& allocator) {
     PngResult png = ReadPng(data, size, PngLayout::AnyOpaqueOrRgba, flags, 0, 0, allocator);
     if (png.code) return png.code;
-    FillDescriptor(image, png.pixels, png.width, png.height, png.canvas, png.width, png.height, ImageSourcePng, 4);
+    FillDescriptor(image, png.pixels, png.width, png.height, png.canvas, png.width, png.height,
+                   ImageSourcePng, 4);
     return 0;
 }
 
@@ -237,7 +243,8 @@ ResultCode DecodeJpegFile(ImageDescriptor& image, const uint8_t* data, size_t si
     job.allocator = &allocator;
     RunJpegJob(&job);
     if (job.result) return job.result;
-    FillDescriptor(image, job.pixels, job.width, job.height, job.canvas, job.width, job.height, ImageSourceJpeg, 3);
+    FillDescriptor(image, job.pixels, job.width, job.height, job.canvas, job.width, job.height,
+                   ImageSourceJpeg, 3);
     return 0;
 }
 
@@ -326,8 +333,8 @@ ResultCode DecodeContainer(ImageDescriptor& image, const uint8_t* data, size_t s
         const uint64_t body = payload + 12;
         if (body + jpegSize > size || body + uint64_t(alphaOffset) + alphaSize > size) return IMGS;
         JpegJob job;
-        if (ResultCode code = DecodeContainerJpeg(header, data + body, jpegSize, JCS_EXT_BGRX, 4, flags,
-                                                  allocator, job))
+        if (ResultCode code =
+                DecodeContainerJpeg(header, data + body, jpegSize, JCS_EXT_BGRX, 4, flags, allocator, job))
             return code;
         PngResult alpha = ReadPng(data + body + alphaOffset, alphaSize, PngLayout::GreyOnly, 0, header.width,
                                   header.height, allocator);
@@ -339,7 +346,8 @@ ResultCode DecodeContainer(ImageDescriptor& image, const uint8_t* data, size_t s
         for (uint32_t y = 0; y < header.height; ++y) {
             uint8_t* row = job.pixels + y * stride;
             const uint8_t* grey = alpha.pixels + size_t(y) * alpha.canvas.width;
-            for (uint32_t x = 0; x < header.width; ++x) row[x * 4 + 3] = grey[x];
+            for (uint32_t x = 0; x < header.width; ++x)
+                row[x * 4 + 3] = grey[x];
         }
         allocator.release(alpha.pixels);
         FillDescriptor(image, job.pixels, header.width, header.height, job.canvas, header.nominalWidth,
@@ -358,14 +366,16 @@ void ReplicateEdges(ImageDescriptor& image) {
     if (ch != h) {
         const uint8_t* last = image.pixels + size_t(h - 1) * stride;
         const uint32_t n = std::min(ch - h, 8u);
-        for (uint32_t i = 0; i < n; ++i) std::memcpy(image.pixels + size_t(h + i) * stride, last, w * pixelBytes);
+        for (uint32_t i = 0; i < n; ++i)
+            std::memcpy(image.pixels + size_t(h + i) * stride, last, w * pixelBytes);
     }
     if (cw != w) {
         const uint32_t n = std::min(cw - w, 8u);
         for (uint32_t y = 0; y < h; ++y) {
             uint8_t* row = image.pixels + size_t(y) * stride;
             const uint8_t* edge = row + size_t(w - 1) * pixelBytes;
-            for (uint32_t i = 0; i < n; ++i) std::memcpy(row + size_t(w + i) * pixelBytes, edge, pixelBytes);
+            for (uint32_t i = 0; i < n; ++i)
+                std::memcpy(row + size_t(w + i) * pixelBytes, edge, pixelBytes);
         }
     }
 }
@@ -379,7 +389,8 @@ const ImageAllocator& DefaultImageAllocator() {
 
 uint32_t NextPowerOfTwo(uint32_t value) {
     uint64_t size = 1;
-    while (size < value) size <<= 1;
+    while (size < value)
+        size <<= 1;
     return size > 0xFFFFFFFFu ? 0 : uint32_t(size);
 }
 
@@ -417,7 +428,8 @@ ResultCode DecodeImageMemory(ImageDescriptor& image, const uint8_t* data, size_t
     return 0;
 }
 
-ResultCode DecodeImageFile(ImageDescriptor& image, const char* path, uint32_t flags, const ImageAllocator* allocator) {
+ResultCode DecodeImageFile(ImageDescriptor& image, const char* path, uint32_t flags,
+                           const ImageAllocator* allocator) {
     FreeImageDescriptor(image, allocator);
     FS::File file;
     if (ResultCode code = file.Open(path ? path : "", FileModeRead)) return code;

@@ -24,9 +24,13 @@ void Resource::Request(int32_t level) {
     }
 }
 
-int Resource::Unload() { return owner->CancelLoad(this); }
+int Resource::Unload() {
+    return owner->CancelLoad(this);
+}
 
-bool Resource::IsLoaded() { return GetState() == StateReady; }
+bool Resource::IsLoaded() {
+    return GetState() == StateReady;
+}
 
 void Resource::ReleaseReference() {
     if (referenceCount <= 0) return;
@@ -35,11 +39,8 @@ void Resource::ReleaseReference() {
 
 void Resource::ReportLoadFailure(const std::string& text) {
     SetState(StateFailed);
-    if (owner->OnLoaderThread()) {
-        owner->HandOverLoaderReport(text);
-    } else {
-        LogError("%s", text.c_str());
-    }
+    // Off the main thread the log hands the report over and waits until the main thread took it.
+    LogError("%s", text.c_str());
 }
 
 } // namespace ZYL::Resource

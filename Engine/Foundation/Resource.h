@@ -81,8 +81,8 @@ protected:
     void* GetData() const { return data.load(std::memory_order_acquire); }
     void SetData(void* value) { data.store(value, std::memory_order_release); }
 
-    // A load failure that the Parts treat as fatal. The resource is marked failed first; on
-    // the loader thread the report is handed to the main thread, elsewhere it is raised here.
+    // A load failure that is a fatal report. The resource is marked failed first; a report
+    // raised on the loader thread is handed to the main thread by the log.
     void ReportLoadFailure(const std::string& text);
 
 private:
@@ -99,8 +99,7 @@ private:
 } // namespace Resource
 
 // A counted reference. Copies raise the target's count; dropping one lowers it.
-template <typename T>
-class ResourcePtr {
+template <typename T> class ResourcePtr {
 public:
     ResourcePtr() = default;
     // Counts a new reference to the resource.
@@ -115,8 +114,7 @@ public:
     }
     ResourcePtr(const ResourcePtr& other) : ResourcePtr(other.target) {}
     ResourcePtr(ResourcePtr&& other) noexcept : target(std::exchange(other.target, nullptr)) {}
-    template <typename U>
-    ResourcePtr(const ResourcePtr<U>& other) : ResourcePtr(other.Get()) {}
+    template <typename U> ResourcePtr(const ResourcePtr<U>& other) : ResourcePtr(other.Get()) {}
     ~ResourcePtr() { Reset(); }
 
     ResourcePtr& operator=(const ResourcePtr& other) {

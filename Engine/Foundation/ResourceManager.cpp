@@ -34,7 +34,9 @@ int32_t ParseDecimal(const char* begin, const char* end) {
 
 } // namespace
 
-ResourceManager::ResourceManager() { StartLoaderThread(); }
+ResourceManager::ResourceManager() {
+    StartLoaderThread();
+}
 
 ResourceManager::ResourceManager(std::string saveFolder) : ProfileSlots(std::move(saveFolder)) {
     StartLoaderThread();
@@ -55,7 +57,9 @@ ResourceManager::~ResourceManager() {
     UnloadAll();
 }
 
-void ResourceManager::SetDataRoot(const String& root) { dataRoot = root; }
+void ResourceManager::SetDataRoot(const String& root) {
+    dataRoot = root;
+}
 
 String ResourceManager::ResolvePath(const String& name) const {
     String resolved = LowerCase(name);
@@ -98,7 +102,8 @@ void ResourceManager::LoadResourceList(std::string_view languageName) {
         if (std::string_view(cursor, size_t(semicolon - cursor)) == languageName) {
             languageBit = ParseDecimal(std::min(semicolon + 1, lineFeed), lineFeed);
             cursor = after(lineFeed);
-            while (cursor < end && *cursor != '\n') cursor = after(find(cursor, '\n'));
+            while (cursor < end && *cursor != '\n')
+                cursor = after(find(cursor, '\n'));
             break;
         }
         cursor = after(lineFeed);
@@ -109,7 +114,8 @@ void ResourceManager::LoadResourceList(std::string_view languageName) {
     while (cursor < end && *cursor != '\n') {
         const char* semicolon = find(cursor, ';');
         const char* lineFeed = find(semicolon, '\n');
-        localisation.emplace(String(cursor, semicolon), ParseDecimal(std::min(semicolon + 1, lineFeed), lineFeed));
+        localisation.emplace(String(cursor, semicolon),
+                             ParseDecimal(std::min(semicolon + 1, lineFeed), lineFeed));
         cursor = after(lineFeed);
     }
     file.Unmap(view);
@@ -141,6 +147,7 @@ size_t ResourceManager::GetQueueLength() const {
 
 void ResourceManager::WaitWhileLoaderHolds(const Resource::Resource* resource) {
     while (IsBeingLoaded(resource)) {
+        RaisePendingFatalReport();
         if (loadWaitPump) loadWaitPump();
         if (IsBeingLoaded(resource)) std::this_thread::yield();
     }
@@ -236,29 +243,17 @@ void ResourceManager::LoaderThreadMain() {
 
 void ResourceManager::UnloadAll() {
     std::lock_guard guard(lock);
-    for (auto& [path, resource] : registry) resource->Unload();
+    for (auto& [path, resource] : registry)
+        resource->Unload();
     registry.clear();
     queue.clear();
 }
 
 void ResourceManager::SubtractLoadedBytes(uint64_t bytes) {
     uint64_t held = loadedBytes.load(std::memory_order_acquire);
-    while (!loadedBytes.compare_exchange_weak(held, held > bytes ? held - bytes : 0, std::memory_order_acq_rel)) {
+    while (!loadedBytes.compare_exchange_weak(held, held > bytes ? held - bytes : 0,
+                                              std::memory_order_acq_rel)) {
     }
-}
-
-void ResourceManager::HandOverLoaderReport(std::string text) {
-    std::lock_guard guard(reportMutex);
-    pendingReports.push_back(std::move(text));
-}
-
-void ResourceManager::RaiseLoaderReports() {
-    std::vector<std::string> reports;
-    {
-        std::lock_guard guard(reportMutex);
-        reports.swap(pendingReports);
-    }
-    for (const std::string& text : reports) LogError("%s", text.c_str());
 }
 
 } // namespace ZYL

@@ -2,6 +2,7 @@
 // path resolution with language variants from "resources.txt", and the save-folder fields.
 #pragma once
 
+#include "Engine/Foundation/AppSubsystems.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Profiles.h"
 #include "Engine/Foundation/Resource.h"
@@ -31,9 +32,9 @@ class Video;
 class Translation;
 struct SoundOptions;
 
-// The manager also holds the save folder and the profile slots (ProfileSlots), and resolves
-// the save code's definition paths.
-class ResourceManager : public ProfileSlots, public IPathResolver {
+// The manager also holds the save folder and the profile slots (ProfileSlots), resolves the
+// save code's definition paths, and offers the start-up its loader thread, data root and list.
+class ResourceManager : public ProfileSlots, public IPathResolver, public IAppResources {
 public:
     // The loader thread starts suspended: requests made before ResumeLoaderThread wait in the
     // queue. The profile list is read from the configured save folder.
@@ -46,10 +47,13 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
 
     // The prefix of every resolved path, used as given ("data/" until set).
-    void SetDataRoot(const String& root);
+    void SetDataRoot(const String& root) override;
     const String& GetDataRoot() const { return dataRoot; }
     // Reads "resources.txt" at the data root for the given language (for example "de").
     void LoadResourceList(std::string_view languageName);
+    // The same with the language the Game names (SetLanguageSource); none gives no localisation.
+    void LoadResourceList() override { LoadResourceList(languageSource ? languageSource() : String()); }
+    void SetLanguageSource(std::function<String()> source) { languageSource = std::move(source); }
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
     // lists the name for the current language, and prefixes the data root.
     String ResolvePath(const String& name) const;
@@ -66,7 +70,8 @@ public:
     ResourcePtr<Resource::Image> GetImage(const String& name);
     ResourcePtr<Resource::Font> GetFont(const String& name);
     // Defined with their kinds: a sound keeps the name and options it was created with.
-    ResourcePtr<Resource::Sound> GetSound(const String& fileName, Symbol soundName, const SoundOptions& options);
+    ResourcePtr<Resource::Sound> GetSound(const String& fileName, Symbol soundName,
+                                          const SoundOptions& options);
     ResourcePtr<Resource::Video> GetVideo(const String& name);
     ResourcePtr<Translation> GetTranslation(const String& name);
 
@@ -74,7 +79,8 @@ public:
     // once, on a new resource, before it is registered. A path registered under another kind
     // is a fatal report; when that returns the result is empty.
     template <typename T, typename Created = void (*)(T&)>
-    ResourcePtr<T> GetOrCreate(const String& name, Created created = [](T&) {});
+    ResourcePtr<T> GetOrCreate(
+        const String& name, Created created = [](T&) {});
 
     // Inserts at the front or the back; the same resource may stand in the queue more than once.
     void QueueLoad(Resource::Resource* resource, bool front);
@@ -84,7 +90,7 @@ public:
     int LoadUrgently(Resource::Resource* resource);
 
     // Lets the suspended loader thread run. Once is enough; later calls do nothing.
-    void ResumeLoaderThread();
+    void ResumeLoaderThread() override;
     // Ends the loader thread after the resource in hand; the rest of the queue is abandoned.
     // Safe to call twice.
     void StopLoaderThread();
@@ -96,12 +102,9 @@ public:
     void UnloadAll();
 
     // Runs while the main thread waits for the loader thread to finish a resource: at start-up
-    // the game installs the social update, the texture queue and the SDL event pump here.
+    // the game installs the social update, the texture queue and the SDL event pump here. A
+    // fatal report the loader thread hands over meanwhile is raised by the wait itself.
     void SetLoadWaitPump(std::function<void()> pump) { loadWaitPump = std::move(pump); }
-
-    // Fatal load reports raised on the loader thread are raised here, on the main thread.
-    void RaiseLoaderReports();
-    void HandOverLoaderReport(std::string text);
 
     // Memory held by loaded resources. Updated from both threads; never wraps below zero.
     uint64_t GetLoadedBytes() const { return loadedBytes.load(std::memory_order_acquire); }
@@ -147,14 +150,11 @@ private:
     std::thread::id loaderThreadId;
 
     std::function<void()> loadWaitPump;
-
-    std::mutex reportMutex;
-    std::vector<std::string> pendingReports;
+    std::function<String()> languageSource;
 };
 
 template <typename T, typename Created>
 ResourcePtr<T> ResourceManager::GetOrCreate(const String& name, Created created) {
-    RaiseLoaderReports();
     const String path = ResolvePath(name);
     if (Resource::Resource* existing = FindResource(path)) {
         T* typed = dynamic_cast<T*>(existing);

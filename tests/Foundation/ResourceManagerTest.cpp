@@ -32,7 +32,9 @@ struct ListCase {
     const char* resolved;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResourceList : public ::testing::TestWithParam<ListCase> {};
 
@@ -48,10 +50,12 @@ TEST_P(ResourceList, ResolvesLanguageVariants) {
 }
 
 const ListCase ListCases[] = {
-    {"LanguageBitMatches", "fr;1\nde;4\n\nimages/sign.png;6\n", "de", "Images/Sign.PNG", "images/sign.de.png"},
+    {"LanguageBitMatches", "fr;1\nde;4\n\nimages/sign.png;6\n", "de", "Images/Sign.PNG",
+     "images/sign.de.png"},
     {"LanguageBitMisses", "fr;1\nde;4\n\nimages/sign.png;6\n", "fr", "Images/Sign.PNG", "images/sign.png"},
     {"NoExtensionGetsSuffixAppended", "de;2\n\nfonts/title;2\n", "de", "fonts/Title", "fonts/title.de"},
-    {"LastDotIsTheExtension", "de;2\n\nscenes/a.b/c.xml;2\n", "de", "scenes/a.b/c.xml", "scenes/a.b/c.de.xml"},
+    {"LastDotIsTheExtension", "de;2\n\nscenes/a.b/c.xml;2\n", "de", "scenes/a.b/c.xml",
+     "scenes/a.b/c.de.xml"},
     {"UnlistedName", "de;2\n\nfonts/title;2\n", "de", "fonts/body", "fonts/body"},
     {"LanguageMissingFromHeader", "fr;1\n\nimages/sign.png;1\n", "de", "images/sign.png", "images/sign.png"},
     {"HeaderAfterLanguageIsSkipped", "de;8\nimages/x.png;8\nit;16\n\nimages/y.png;8\n", "de", "images/y.png",
@@ -200,7 +204,8 @@ TEST_F(ResourceRegistry, ReadyAndFailedResourcesAreNotLoadedAgain) {
     auto ready = GetProbe(manager, log, "ready");
     ready->Request(Resource::LevelSynchronous);
     ASSERT_EQ(ready->GetState(), Resource::StateReady);
-    for (int level : {0, 1, 2}) ready->Request(level);
+    for (int level : {0, 1, 2})
+        ready->Request(level);
     EXPECT_EQ(ready->loads.load(), 1);
     EXPECT_EQ(manager.GetQueueLength(), 0u);
 
@@ -208,7 +213,8 @@ TEST_F(ResourceRegistry, ReadyAndFailedResourcesAreNotLoadedAgain) {
     failed->failSilently = true;
     failed->Request(Resource::LevelSynchronous);
     ASSERT_EQ(failed->GetState(), Resource::StateFailed);
-    for (int level : {0, 1, 2}) failed->Request(level);
+    for (int level : {0, 1, 2})
+        failed->Request(level);
     EXPECT_EQ(failed->loads.load(), 1);
     EXPECT_EQ(manager.GetQueueLength(), 0u);
     // Unloading clears the failure; the next request tries again.
@@ -286,6 +292,23 @@ TEST(ResourceManagerProfiles, ReadsTheProfileListAndResolvesDefinitionPaths) {
     manager.SetDataRoot("Root/");
     const SaveTarget hall{"/Locations/Hall/", false, 0};
     EXPECT_EQ(manager.GetSavePath(0, hall), "Root/scenes/locations/hall/scene.xml");
+}
+
+} // namespace
+} // namespace ZYL
+
+namespace ZYL {
+namespace {
+
+TEST(ResourceManagerStartUp, ReadsTheListInTheLanguageTheGameNames) {
+    TempFolder folder;
+    folder.Write("resources.txt", std::string("de;2\n\nlogo.png;2\n"));
+    ResourceManager manager(Testing::SaveFolderOf(folder));
+    IAppResources& startUp = manager;
+    startUp.SetDataRoot(Testing::SaveFolderOf(folder));
+    manager.SetLanguageSource([] { return String("de"); });
+    startUp.LoadResourceList();
+    EXPECT_EQ(manager.ResolvePath("Logo.png"), Testing::SaveFolderOf(folder) + "logo.de.png");
 }
 
 } // namespace

@@ -42,8 +42,7 @@ private:
 };
 
 // Polls a condition until it holds, within a generous safety bound.
-template <typename Condition>
-bool WaitUntil(Condition condition) {
+template <typename Condition> bool WaitUntil(Condition condition) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
@@ -129,7 +128,9 @@ private:
 };
 
 // The save folder a test's manager keeps its profile list in.
-inline std::string SaveFolderOf(const Fixtures::TempFolder& folder) { return folder.Path().string() + "/"; }
+inline std::string SaveFolderOf(const Fixtures::TempFolder& folder) {
+    return folder.Path().string() + "/";
+}
 
 inline ResourcePtr<ProbeResource> GetProbe(ResourceManager& manager, ProbeLog& log, const String& name) {
     return manager.GetOrCreate<ProbeResource>(name, [&log](ProbeResource& probe) { probe.log = &log; });

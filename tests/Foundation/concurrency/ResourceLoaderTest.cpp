@@ -152,7 +152,8 @@ TEST_F(ResourceLoader, StoppingAbandonsTheQueueAfterTheResourceInHand) {
     EXPECT_EQ(log.Loads().size(), 1u);
     EXPECT_EQ(manager->GetQueueLength(), 50u);
     manager->StopLoaderThread();
-    for (auto& q : queued) q.Detach();
+    for (auto& q : queued)
+        q.Detach();
     blocker.Detach();
     manager.reset();
     EXPECT_EQ(log.frees.load(), 51);
@@ -166,25 +167,54 @@ TEST_F(ResourceLoader, StoppingASuspendedThreadEndsIt) {
     EXPECT_EQ(log.Loads().size(), 0u);
 }
 
-TEST(ResourceLoaderDeathTest, AFailureOnTheLoaderThreadIsReportedOnTheMainThread) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ProbeLog log;
-            Fixtures::TempFolder saves;
-            ResourceManager manager(SaveFolderOf(saves));
-            auto broken = GetProbe(manager, log, "broken");
-            broken->fail = true;
-            broken->Request(Resource::LevelNormal);
-            manager.ResumeLoaderThread();
-            if (!WaitUntil([&] { return broken->GetState() == Resource::StateFailed; })) std::exit(1);
-            // Marked failed and waiting: nothing has ended the process from the loader thread.
-            if (!WaitUntil([&] { return manager.GetLoadsDone() == 1; })) std::exit(1);
-            std::fprintf(stderr, "still running\n");
-            manager.RaiseLoaderReports();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(3), "still running(.|\n)*Could not load probe \\{data/broken\\}");
+// Fatal reports go to a hook in these tests; the main thread is the test's thread.
+class ResourceLoaderFailure : public ResourceLoader {
+protected:
+    void SetUp() override {
+        SetMainThread();
+        SetFatalErrorHook([this](const std::string& text) { reports.push_back(text); });
+    }
+    void TearDown() override { SetFatalErrorHook({}); }
+    std::vector<std::string> reports; // main thread only
+};
+
+TEST_F(ResourceLoaderFailure, AFailureOnTheLoaderThreadIsMarkedThenReportedOnTheMainThread) {
+    auto broken = Probe("broken");
+    broken->fail = true;
+    broken->Request(Resource::LevelNormal);
+    manager->ResumeLoaderThread();
+    ASSERT_TRUE(WaitUntil([&] { return broken->GetState() == Resource::StateFailed; }));
+    EXPECT_TRUE(reports.empty());
+    ASSERT_TRUE(WaitUntil([&] {
+        RaisePendingFatalReport();
+        return !reports.empty();
+    }));
+    EXPECT_EQ(reports, (std::vector<std::string>{"Could not load probe {data/broken}"}));
+    ASSERT_TRUE(WaitUntil([&] { return manager->GetLoadsDone() == 1; }));
+    // Failed stays failed: no retry until it is unloaded.
+    broken->Request(Resource::LevelPrioritized);
+    EXPECT_EQ(manager->GetQueueLength(), 0u);
+    EXPECT_EQ(broken->GetState(), Resource::StateFailed);
+}
+
+TEST_F(ResourceLoaderFailure, WaitingForAFailingLoadRaisesItsReport) {
+    auto broken = Probe("broken");
+    broken->fail = true;
+    broken->Request(Resource::LevelNormal);
+    manager->ResumeLoaderThread();
+    ASSERT_TRUE(WaitUntil([&] { return broken->GetState() == Resource::StateFailed; }));
+    // The loader thread waits in the report; unloading waits for the loader thread.
+    broken->Unload();
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(broken->GetState(), Resource::StateUnloaded);
+}
+
+TEST_F(ResourceLoaderFailure, AnUrgentFailureIsReportedAtOnce) {
+    auto broken = Probe("broken");
+    broken->fail = true;
+    broken->Request(Resource::LevelSynchronous);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Could not load probe {data/broken}"}));
+    EXPECT_EQ(broken->GetState(), Resource::StateFailed);
 }
 
 } // namespace

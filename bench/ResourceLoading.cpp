@@ -1,0 +1,171 @@
+// Loading a folder of generated images through the resource manager (urgent loads on this
+// thread, and queued loads on the loader thread) against decoding the same files directly with
+// libpng and libjpeg-turbo. Each engine benchmark reports its time as a ratio to the direct one.
+// The engine maps its files where the direct baseline reads them: on virtual machines the page
+// faults of a mapping can cost more than the read.
+#include "Engine/Foundation/ImageDecoder.h"
+#include "Engine/Foundation/ResourceImage.h"
+#include "Engine/Foundation/ResourceManager.h"
+
+#include "fixtures/ImageFixtures.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <jpeglib.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace ZYL;
+using namespace ZYL::Fixtures;
+
+constexpr uint32_t Side = 256;
+constexpr int ImagesPerKind = 8;
+
+struct ImageFolder {
+    TempFolder data;
+    TempFolder saves;
+    std::vector<std::string> names; // relative to the data folder
+    ImageFolder() {
+        const Bytes rgba =
+            EncodePng(Side, Side, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(Side, Side, 4, PatternPixel));
+        const Bytes jpeg = EncodeJpeg(Side, Side, 3, MakeSamples(Side, Side, 3, PatternPixel), 90);
+        for (int i = 0; i < ImagesPerKind; ++i) {
+            names.push_back("images/picture" + std::to_string(i) + ".png");
+            data.Write(names.back(), rgba);
+            names.push_back("images/photo" + std::to_string(i) + ".jpg");
+            data.Write(names.back(), jpeg);
+        }
+    }
+    std::string Root() const { return data.Path().string() + "/"; }
+};
+
+ImageFolder& Folder() {
+    static ImageFolder folder;
+    return folder;
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void DecodePngDirectly(const std::vector<uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+}
+
+void DecodeJpegDirectly(const std::vector<uint8_t>& bytes) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> pixels(size_t(info.output_width) * info.output_height * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row =
+            pixels.data() + size_t(info.output_scanline) * info.output_width * info.output_components;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.data());
+}
+
+double directSecondsPerFolder = 0;
+
+void SetRatio(benchmark::State& state, double seconds) {
+    if (directSecondsPerFolder > 0)
+        state.counters["ratio_to_direct"] = seconds / double(state.iterations()) / directSecondsPerFolder;
+}
+
+void DirectDecode(benchmark::State& state) {
+    ImageFolder& folder = Folder();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& name : folder.names) {
+            const std::vector<uint8_t> bytes = ReadWhole(folder.Root() + name);
+            if (name.ends_with(".png")) {
+                DecodePngDirectly(bytes);
+            } else {
+                DecodeJpegDirectly(bytes);
+            }
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    directSecondsPerFolder = seconds / double(state.iterations());
+    state.counters["images"] = double(folder.names.size());
+}
+
+// The engine's decoder alone on the same files, to tell decoding from the manager's own cost.
+void EngineDecoder(benchmark::State& state) {
+    ImageFolder& folder = Folder();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& name : folder.names) {
+            ImageDescriptor image;
+            DecodeImageFile(image, (folder.Root() + name).c_str(), 0);
+            benchmark::DoNotOptimize(image.pixels);
+            FreeImageDescriptor(image);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    SetRatio(state, seconds);
+}
+
+// Every image requested at a level, waited for until decoded, then released (which unloads it).
+void LoadThroughManager(benchmark::State& state, int32_t level) {
+    ImageFolder& folder = Folder();
+    ResourceManager manager(folder.saves.Path().string() + "/");
+    manager.SetDataRoot(folder.Root());
+    manager.ResumeLoaderThread();
+    std::vector<ResourcePtr<Resource::Image>> images;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& name : folder.names) {
+            images.push_back(manager.GetImage(name));
+            images.back()->Request(level);
+        }
+        for (auto& image : images)
+            while (image->GetState() != Resource::StateDecoded && image->GetState() != Resource::StateReady)
+                std::this_thread::yield();
+        images.clear();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    SetRatio(state, seconds);
+}
+
+void ManagerUrgent(benchmark::State& state) {
+    LoadThroughManager(state, Resource::LevelSynchronous);
+}
+// Includes the loader thread's pass interval: requests wait for its next pass.
+void ManagerQueued(benchmark::State& state) {
+    LoadThroughManager(state, Resource::LevelNormal);
+}
+
+BENCHMARK(DirectDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagerUrgent)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagerQueued)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
