@@ -3,6 +3,8 @@
 #include "Engine/Foundation/RendererSubsystem.h"
 #include "Engine/Foundation/SoundSubsystem.h"
 #include "Engine/Game/ScriptServices.h"
+#include "Engine/Scene/FileSaveStore.h"
+#include "Engine/Scene/RendererSceneAdapter.h"
 
 #include <utility>
 
@@ -13,5 +15,11 @@ int main(int argumentCount, char** arguments) {
     factories.renderer = [] { return std::make_unique<ZYL::RendererSubsystem>(); };
     factories.scripts = ZYL::MakeMainScripts;
     ZYL::RegisterAppSubsystems(std::move(factories));
+    // The object model's way to the renderer and the save files, for the whole run: the adapter
+    // follows whichever renderer the spine has created and answers with the whole canvas before.
+    static ZYL::RendererSceneAdapter sceneRenderer;
+    static ZYL::FileSaveStore saveFiles;
+    ZYL::SetSceneRenderer(&sceneRenderer);
+    ZYL::SetSaveFileStore(&saveFiles);
     ZYL::GameMain(argumentCount, arguments);
 }
