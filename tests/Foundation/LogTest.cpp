@@ -247,6 +247,8 @@ TEST(MessageBoxes, HeadlessAnswersAreScriptedThenCautious) {
 }
 
 TEST(MessageBoxes, NoGraphicalBoxInCIOrWithAHandler) {
+    const char* ci = std::getenv("CI");
+    const std::string savedCI = ci ? ci : "";
     setenv("CI", "true", 1);
     EXPECT_FALSE(CanShowGraphicalMessageBox());
     unsetenv("CI");
@@ -255,6 +257,7 @@ TEST(MessageBoxes, NoGraphicalBoxInCIOrWithAHandler) {
     unsetenv("SDL_VIDEODRIVER");
     BoxAnswerer answerer(MessageBoxResultOK);
     EXPECT_FALSE(CanShowGraphicalMessageBox());
+    if (ci) setenv("CI", savedCI.c_str(), 1);
 }
 
 TEST(FatalReport, HookReceivesTheTextAfterTheErrorLine) {
