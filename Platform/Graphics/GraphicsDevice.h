@@ -199,6 +199,15 @@ public:
     virtual Result Unlock() = 0;
 };
 
+// Shader code starts with a version token: minor, major, then 0xFFFE for vertex or 0xFFFF for
+// pixel shaders. The kind is the token's third byte.
+constexpr uint8_t VertexShaderKind = 0xFE;
+constexpr uint8_t PixelShaderKind = 0xFF;
+inline bool HasShaderToken(const void* code, uint32_t size, uint8_t kind) {
+    const auto* bytes = static_cast<const uint8_t*>(code);
+    return bytes && size >= 4 && bytes[2] == kind && bytes[3] == 0xFF;
+}
+
 class VertexDeclaration : public Object {};
 class VertexShader : public Object {};
 class PixelShader : public Object {};

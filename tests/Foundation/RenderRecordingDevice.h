@@ -219,15 +219,13 @@ public:
         return OK;
     }
     Result CreateVertexShader(const void* code, uint32_t size, VertexShader** out) override {
-        const auto* bytes = static_cast<const uint8_t*>(code);
-        if (size < 4 || bytes[2] != 0xFE || bytes[3] != 0xFF) return InvalidCall;
+        if (!HasShaderToken(code, size, VertexShaderKind)) return InvalidCall;
         Log("CreateVertexShader");
         *out = new RecordingVertexShader;
         return OK;
     }
     Result CreatePixelShader(const void* code, uint32_t size, PixelShader** out) override {
-        const auto* bytes = static_cast<const uint8_t*>(code);
-        if (size < 4 || bytes[2] != 0xFF || bytes[3] != 0xFF) return InvalidCall;
+        if (!HasShaderToken(code, size, PixelShaderKind)) return InvalidCall;
         Log("CreatePixelShader");
         *out = new RecordingPixelShader;
         return OK;
