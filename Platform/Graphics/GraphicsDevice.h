@@ -187,17 +187,16 @@ public:
     virtual Result GetSurfaceLevel(uint32_t level, Surface** out) = 0;
 };
 
-class VertexBuffer : public Object {
+// Vertex and index buffers lock alike; they stay two types so that neither is bound as the other.
+class Buffer : public Object {
 public:
+    // A size of 0 locks from the offset to the end.
     virtual Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) = 0;
     virtual Result Unlock() = 0;
 };
 
-class IndexBuffer : public Object {
-public:
-    virtual Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) = 0;
-    virtual Result Unlock() = 0;
-};
+class VertexBuffer : public Buffer {};
+class IndexBuffer : public Buffer {};
 
 // Shader code starts with a version token: minor, major, then 0xFFFE for vertex or 0xFFFF for
 // pixel shaders. The kind is the token's third byte.
