@@ -2,6 +2,7 @@
 #include "Engine/Foundation/App.h"
 #include "Engine/Foundation/RendererSubsystem.h"
 #include "Engine/Foundation/SoundSubsystem.h"
+#include "Engine/Game/ScriptServices.h"
 
 #include <utility>
 
@@ -10,6 +11,7 @@ int main(int argumentCount, char** arguments) {
     ZYL::AppSubsystemFactories factories;
     factories.soundEngine = ZYL::MakeSoundSubsystem;
     factories.renderer = [] { return std::make_unique<ZYL::RendererSubsystem>(); };
+    factories.scripts = ZYL::MakeMainScripts;
     ZYL::RegisterAppSubsystems(std::move(factories));
     ZYL::GameMain(argumentCount, arguments);
 }

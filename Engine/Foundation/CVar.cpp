@@ -83,9 +83,9 @@ int TypeId(const std::string&) {
 }
 
 namespace {
-// Rounds to the nearest integer, ties to even, as the script converters do.
+// Rounds as the script converters do.
 int32_t RoundToInt(lua_Number number) {
-    return static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(number)));
+    return RoundScriptNumber(number);
 }
 } // namespace
 
@@ -228,7 +228,7 @@ int DefineCVar(lua_State* state) {
         variable = new CVar<bool, 1>(name, lua_toboolean(state, 3) != 0);
     } else if (type == "int") {
         variable =
-            new CVar<int, 1>(name, lua_isnumber(state, 3) ? static_cast<int>(lua_tointeger(state, 3)) : 0);
+            new CVar<int, 1>(name, lua_isnumber(state, 3) ? RoundScriptNumber(lua_tonumber(state, 3)) : 0);
     } else if (type == "float") {
         variable = new CVar<float, 1>(
             name, lua_isnumber(state, 3) ? static_cast<float>(lua_tonumber(state, 3)) : 0.0f);
@@ -241,13 +241,18 @@ int DefineCVar(lua_State* state) {
 }
 
 void ApplyConfigTable(lua_State* state) {
-    lua_getglobal(state, "Config");
+    // Raw reads: a metamethod that raises would unwind through this frame's strings.
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(state, "Config");
+    lua_rawget(state, -2);
+    lua_remove(state, -2);
     std::vector<std::string> keys;
     GetTableKeys(state, keys);
     for (const std::string& key : keys) {
         CVarBase* variable = FindCVar(key.c_str());
         if (variable && variable->IsConfigSettable()) {
-            lua_getfield(state, -1, key.c_str());
+            lua_pushlstring(state, key.data(), key.size());
+            lua_rawget(state, -2);
             variable->SetFromScript(state, -1);
             lua_pop(state, 1);
         } else {

@@ -5,6 +5,8 @@
 #include "Engine/Foundation/File.h"
 #include "Engine/Foundation/Log.h"
 
+#include <cmath>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -23,12 +25,15 @@ std::string ReadTextFile(const std::string& path) {
     return text;
 }
 
-// Loads and runs a chunk whose name is its own text; reports `what` on failure.
+// Loads and runs a chunk whose name is its own text; reports `what` on failure. Whatever the
+// chunk returns is dropped, so the caller's stack is as it was.
 void RunChunk(lua_State* state, const std::string& text, const std::string& what) {
+    const int top = lua_gettop(state);
     if (luaL_loadstring(state, text.c_str()) != LUA_OK || lua_pcall(state, 0, LUA_MULTRET, 0) != LUA_OK) {
         const char* message = lua_tostring(state, -1);
         LogError("Error compiling script `%s`:\n%s", what.c_str(), message ? message : "");
     }
+    lua_settop(state, top);
 }
 
 // Line `number` (from 1) of a chunk's text; line 0 is the whole text. Lines end at a line
@@ -48,16 +53,52 @@ std::string SourceLine(const char* source, int number) {
     return text.substr(start, end - start);
 }
 
-// luaL_tolstring as text, popping what it pushes.
-std::string ValueText(lua_State* state, int index) {
-    size_t length = 0;
-    const char* text = luaL_tolstring(state, index, &length);
-    std::string result(text ? text : "", text ? length : 0);
-    lua_pop(state, 1);
-    return result;
+int PushValueText(lua_State* state) {
+    luaL_tolstring(state, 1, nullptr);
+    return 1;
+}
+
+// The text of a value without calling into the script: for states that cannot run code now.
+std::string RawValueText(lua_State* state, int index) {
+    const int type = lua_type(state, index);
+    if (type == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, index, &length);
+        return std::string(text, length);
+    }
+    if (type == LUA_TNUMBER) return FormatPrintf(LUA_NUMBER_FMT, lua_tonumber(state, index));
+    if (type == LUA_TBOOLEAN) return lua_toboolean(state, index) ? "true" : "false";
+    if (type == LUA_TNIL || type == LUA_TNONE) return "nil";
+    return FormatPrintf("%s: %p", lua_typename(state, type), lua_topointer(state, index));
 }
 
 } // namespace
+
+int32_t RoundScriptNumber(double number) {
+    if (!std::isfinite(number)) return 0;
+    double wrapped = std::fmod(std::nearbyint(number), 4294967296.0);
+    if (wrapped < 0) wrapped += 4294967296.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+}
+
+std::string ScriptValueText(lua_State* state, int index) {
+    index = lua_absindex(state, index);
+    // A __tostring may raise: it runs inside its own protected call so the error stays in Lua.
+    if (lua_status(state) != LUA_OK || !lua_checkstack(state, 3)) return RawValueText(state, index);
+    lua_pushcfunction(state, PushValueText);
+    lua_pushvalue(state, index);
+    std::string result;
+    if (lua_pcall(state, 1, 1, 0) == LUA_OK) {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, -1, &length);
+        result.assign(text ? text : "", text ? length : 0);
+    } else {
+        const char* message = lua_tostring(state, -1);
+        result = FormatPrintf("<<error in __tostring: %s>>", message ? message : "?");
+    }
+    lua_pop(state, 1);
+    return result;
+}
 
 void RunScriptFile(lua_State* state, const std::string& path) {
     RunChunk(state, ReadTextFile(path), path);
@@ -78,7 +119,10 @@ void GetTableKeys(lua_State* state, std::vector<std::string>& keys) {
 }
 
 void DumpScriptStack(lua_State* state) {
-    if (!state) return;
+    // A __tostring that warns would dump again from inside this dump, and again: once is enough.
+    static thread_local bool dumping = false;
+    if (!state || dumping || !lua_checkstack(state, 4)) return;
+    dumping = true;
     LogMessage("vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv");
     LogMessage("## LUA CALL STACK ##");
     lua_Debug info;
@@ -101,7 +145,7 @@ void DumpScriptStack(lua_State* state) {
             if (!localName) break;
             if (localName[0] != '(') {
                 const int type = lua_type(state, -1);
-                const std::string value = ValueText(state, -1);
+                const std::string value = ScriptValueText(state, -1);
                 LogMessage("    Local #%i: %s %s = %s", local, lua_typename(state, type), localName,
                            value.c_str());
             }
@@ -112,10 +156,11 @@ void DumpScriptStack(lua_State* state) {
     const int top = lua_gettop(state);
     for (int index = 1; index <= top; ++index) {
         const int type = lua_type(state, index);
-        const std::string value = ValueText(state, index);
+        const std::string value = ScriptValueText(state, index);
         LogMessage("  #%i: [%s]: <<%s>>", index, lua_typename(state, type), value.c_str());
     }
     LogMessage("^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^");
+    dumping = false;
 }
 
 void RunConfigScript(const std::string& path) {

@@ -3,6 +3,7 @@
 // and text as protected calls, table keys, the call-stack and value-stack dump).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,18 @@ void RunConfigScript(const std::string& path = "data/config.lua");
 // Compiles and runs a script file as a protected call; a byte-order mark is skipped. A file
 // that cannot be opened warns and runs as an empty chunk. A failure is the fatal error
 // "Error compiling script `%s`:\n%s". The chunk's name is its text, so dumps can quote lines.
+// What the chunk returns is dropped: the stack is left as it was.
 void RunScriptFile(lua_State* state, const std::string& path);
 // The same for text; the fatal error names the text itself.
 void RunScriptText(lua_State* state, const std::string& text);
 // Appends every string key of the table on the top of the stack, in lua_next order.
 void GetTableKeys(lua_State* state, std::vector<std::string>& keys);
+// A script number as a 32-bit integer: rounded to the nearest, ties to even, and the low 32 bits
+// kept; 0 for NaN and infinities.
+int32_t RoundScriptNumber(double number);
+// A value as luaL_tolstring gives it (so __tostring applies); a __tostring that raises gives a
+// note with its message instead of an error.
+std::string ScriptValueText(lua_State* state, int index);
 // Logs the call stack (with locals) and the value stack; leaves the stack as it was.
 void DumpScriptStack(lua_State* state);
 

@@ -31,6 +31,13 @@ public:
     // One step; true when the owner changed.
     virtual bool Update(double dt) = 0;
 
+    // A running effect is not restarted; otherwise it starts and applies its first value at once.
+    void Start();
+    // Queues "EffectEnd" on the owner when the effect was running.
+    void Stop();
+    // One step unless stopped, paused or without owner; the time grows by dt afterwards.
+    void Tick(double dt);
+
     Symbol Name = InternString("");
     Object* Owner = nullptr;
     bool Paused = false;

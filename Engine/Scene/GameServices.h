@@ -8,6 +8,8 @@
 
 namespace ZYL {
 
+class Object;
+class Scene;
 class Scriptable;
 
 // The loaded "bytecode.dat": stored handler chunks that ScriptCode offsets point into.
@@ -24,6 +26,19 @@ public:
     // Adds a receiver of a global event; a pair already registered is not added again.
     virtual void RegisterGlobalEvent(Symbol eventName, Scriptable* receiver) = 0;
     virtual BytecodeBlock GetBytecodeBlock() const = 0;
+
+    // What scenes, objects and sequences ask of the Game. Without a Game the answers are neutral.
+    // The Game's interface scene (the one holding "popup_window").
+    virtual Scene* GetInterfaceScene() const { return nullptr; }
+    virtual void BlockInput() {}
+    virtual void UnblockInput() {}
+    virtual bool IsSoundPlaying(const char* /*name*/) const { return false; }
+    // A mouse button is down now and none was down in the previous frame.
+    virtual bool WasMouseButtonPressed() const { return false; }
+    // The object loses the keyboard focus without a focus event.
+    virtual void DropKeyboardFocus(Object* /*object*/) {}
+    // The running total of the estimated image bytes of scenes whose graphics are loaded.
+    virtual void AddLoadedSceneMemory(int64_t /*bytes*/) {}
 };
 
 // Set at start-up by the game layer; null until then.

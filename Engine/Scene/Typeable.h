@@ -12,9 +12,21 @@ constexpr uint32_t TAG_OBJECT = FourCC("OBJE");
 constexpr uint32_t TAG_SCENE = FourCC("SCEN");
 constexpr uint32_t TAG_GAME = FourCC("GAME");
 
+class Typeable;
+
+// Every Typeable in existence, so that a pointer coming back from a script can be checked before
+// it is used: scripts hold plain addresses that may outlive what they named.
+void TrackLiveTypeable(const Typeable* typeable);
+void ForgetLiveTypeable(const Typeable* typeable);
+// The Typeable at this address while it lives; null for any other address.
+Typeable* FindLiveTypeable(const void* address);
+
 class Typeable {
 public:
-    virtual ~Typeable() = default;
+    Typeable() { TrackLiveTypeable(this); }
+    Typeable(const Typeable&) { TrackLiveTypeable(this); }
+    Typeable& operator=(const Typeable&) { return *this; }
+    virtual ~Typeable() { ForgetLiveTypeable(this); }
     virtual uint32_t GetTypeTag() const = 0;
 };
 

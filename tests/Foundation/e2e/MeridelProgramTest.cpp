@@ -30,6 +30,11 @@ std::string GameBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "meridel";
 }
 
+// The script set-up every game needs: the function tables and CreateMeta.
+const char* const GlobalScript = "Scriptable, Object, Scene, Game = {}, {}, {}, {}\n"
+                                 "Achievement, TaskList, SocialManager = {}, {}, {}\n"
+                                 "function CreateMeta(engine) end\n";
+
 // One game folder with its own save, temporary and home folders, and runs of the program in it.
 class GameFolder {
 public:
@@ -41,6 +46,7 @@ public:
         fs::create_directories(root / "tmp");
         fs::create_directories(root / "home");
         instanceName = "ZYLTestInstance-" + root.filename().string();
+        WriteFile(Data() / "global.lua", GlobalScript);
         // The renderer loads its shader files from the game folder's data.
         const fs::path shaders = fs::path(GameBinary()).parent_path() / "data/Direct3D9";
         fs::copy(shaders, root / "game/data/Direct3D9", fs::copy_options::recursive);
@@ -198,6 +204,18 @@ TEST(MeridelProgram, AFatalReportInCIDumpsOnceAndEndsWithCodeThree) {
     EXPECT_NE(log.find(" Error: Can't map socials file!\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Info: [Exit]\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
+}
+
+TEST(MeridelProgram, AGlobalScriptWithoutItsTablesIsFatal) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "global.lua", "Scriptable = {}\nfunction CreateMeta(engine) end\n");
+    WriteFile(folder.Data() / "socials.json", "{}");
+    const pid_t game = folder.Start(1);
+    EXPECT_EQ(folder.Wait(game), 3);
+    EXPECT_NE(ReadFile(folder.Errors(1)).find("ZYL Error: Error: No global table `Object' for the functions"),
+              std::string::npos)
+        << ReadFile(folder.Errors(1));
+    EXPECT_EQ(FilesWithExtension(folder.DumpFolder(), ".dmp").size(), 1u);
 }
 
 TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
