@@ -20,6 +20,36 @@ constexpr size_t CachedConstantRegisters = 10;
 constexpr uint32_t TintRegister = 4;
 constexpr uint32_t InstanceColourRegister = 164;
 
+// Makes the dynamic buffer again, as large as the items' capacity, when it holds fewer than
+// `needed` items, then copies the items in. False after the fatal report.
+template <typename Item>
+bool FillDynamicBuffer(Gfx::Device* device, Gfx::VertexBuffer*& buffer, uint32_t& bufferCapacity,
+                       size_t needed, const std::vector<Item>& items, const char* kind) {
+    if (bufferCapacity < needed) {
+        Gfx::SafeRelease(buffer);
+        const uint32_t capacity = uint32_t(items.capacity());
+        if (Gfx::Failed(device->CreateVertexBuffer(capacity * uint32_t(sizeof(Item)),
+                                                   Gfx::UsageDynamic | Gfx::UsageWriteOnly,
+                                                   Gfx::Pool::Default, &buffer))) {
+            buffer = nullptr;
+            LogError("Can't create %s buffer!", kind);
+            return false;
+        }
+        bufferCapacity = capacity;
+    }
+    if (!items.empty()) {
+        void* data = nullptr;
+        const uint32_t bytes = uint32_t(items.size() * sizeof(Item));
+        if (Gfx::Failed(buffer->Lock(0, bytes, &data, Gfx::LockDiscard))) {
+            LogError("Locking %s buffer failed!", kind);
+            return false;
+        }
+        std::memcpy(data, items.data(), bytes);
+        buffer->Unlock();
+    }
+    return true;
+}
+
 } // namespace
 
 void MakeQuadVertices(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -288,53 +318,13 @@ void Renderer::FlushRenderCommands() {
         CreateIndexBuffer();
     }
 
-    if (vertexBufferCapacity < vertices.capacity()) {
-        Gfx::SafeRelease(vertexBuffer);
-        const uint32_t capacity = uint32_t(vertices.capacity());
-        if (Gfx::Failed(device->CreateVertexBuffer(capacity * uint32_t(sizeof(Vertex)),
-                                                   Gfx::UsageDynamic | Gfx::UsageWriteOnly,
-                                                   Gfx::Pool::Default, &vertexBuffer))) {
-            vertexBuffer = nullptr;
-            LogError("Can't create vertex buffer!");
-            return;
-        }
-        vertexBufferCapacity = capacity;
-    }
-    if (!vertices.empty()) {
-        void* data = nullptr;
-        const uint32_t bytes = uint32_t(vertices.size() * sizeof(Vertex));
-        if (Gfx::Failed(vertexBuffer->Lock(0, bytes, &data, Gfx::LockDiscard))) {
-            LogError("Locking vertex buffer failed!");
-            return;
-        }
-        std::memcpy(data, vertices.data(), bytes);
-        vertexBuffer->Unlock();
-    }
-
-    if (capabilities & CapHardwareInstancing) {
-        if (instanceBufferCapacity < instanceData.size()) {
-            Gfx::SafeRelease(instanceBuffer);
-            const uint32_t capacity = uint32_t(instanceData.capacity());
-            if (Gfx::Failed(device->CreateVertexBuffer(capacity * uint32_t(sizeof(float)),
-                                                       Gfx::UsageDynamic | Gfx::UsageWriteOnly,
-                                                       Gfx::Pool::Default, &instanceBuffer))) {
-                instanceBuffer = nullptr;
-                LogError("Can't create instance buffer!");
-                return;
-            }
-            instanceBufferCapacity = capacity;
-        }
-        if (!instanceData.empty()) {
-            void* data = nullptr;
-            const uint32_t bytes = uint32_t(instanceData.size() * sizeof(float));
-            if (Gfx::Failed(instanceBuffer->Lock(0, bytes, &data, Gfx::LockDiscard))) {
-                LogError("Locking instance buffer failed!");
-                return;
-            }
-            std::memcpy(data, instanceData.data(), bytes);
-            instanceBuffer->Unlock();
-        }
-    }
+    if (!FillDynamicBuffer(device, vertexBuffer, vertexBufferCapacity, vertices.capacity(), vertices,
+                           "vertex"))
+        return;
+    if ((capabilities & CapHardwareInstancing) &&
+        !FillDynamicBuffer(device, instanceBuffer, instanceBufferCapacity, instanceData.size(), instanceData,
+                           "instance"))
+        return;
 
     deviceWasReset = false;
     for (const RenderCommand& command : commands) {

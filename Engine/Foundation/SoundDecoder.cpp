@@ -106,10 +106,21 @@ void SoundDecoder::Fail(std::string text, bool fatal) {
     failure.fatal = fatal;
 }
 
-void SoundDecoder::ResetPosition() {
+bool SoundDecoder::TakeStream(SDL_RWops* source, const std::string& fileName) {
+    Close();
+    stream = source;
     outputPosition = 0;
     partialIndex = FrameValues();
     failure = {};
+    length = 0;
+    if (stream) return true;
+    Fail(FormatPrintf("Sound file {%s} could not be read", fileName.c_str()), false);
+    return false;
+}
+
+void SoundDecoder::ReleaseStream() {
+    if (stream) SDL_RWclose(stream);
+    stream = nullptr;
 }
 
 SoundDecoder* NewDecoderFor(SDL_RWops* stream) {

@@ -53,8 +53,13 @@ protected:
     // sound cannot be played.
     bool SetFormat(uint32_t rate, uint32_t channelCount, uint64_t sourceFrames, const std::string& fileName);
     void Fail(std::string text, bool fatal);
-    void ResetPosition();
+    // The start of every Open: closes what was open, takes the new stream and clears position,
+    // length and failure. False (with the failure set) when there is no stream.
+    bool TakeStream(SDL_RWops* source, const std::string& fileName);
+    // Closes the stream, if any.
+    void ReleaseStream();
 
+    SDL_RWops* stream = nullptr;
     uint32_t length = 0;
     uint32_t channels = 0;
     uint32_t frameRepeat = 1;
@@ -83,7 +88,6 @@ protected:
     void SeekFrame(uint64_t frame) override;
 
 private:
-    SDL_RWops* stream = nullptr;
     int64_t dataOffset = 0;
 };
 
@@ -101,7 +105,6 @@ protected:
 private:
     struct VorbisState;
     VorbisState* vorbis;
-    SDL_RWops* stream = nullptr;
     bool vorbisOpen = false;
 };
 

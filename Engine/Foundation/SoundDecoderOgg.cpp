@@ -79,15 +79,8 @@ OggDecoder::~OggDecoder() {
 }
 
 bool OggDecoder::Open(SDL_RWops* source, const std::string& fileName) {
-    Close();
-    stream = source;
-    ResetPosition();
-    length = 0;
+    if (!TakeStream(source, fileName)) return false;
     *vorbis = VorbisState{};
-    if (!stream) {
-        Fail(FormatPrintf("Sound file {%s} could not be read", fileName.c_str()), false);
-        return false;
-    }
 
     const ov_callbacks callbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
     int result = ov_test_callbacks(stream, &vorbis->file, nullptr, 0, callbacks);
@@ -118,8 +111,7 @@ void OggDecoder::Close() {
     if (!stream) return;
     if (vorbisOpen) ov_clear(&vorbis->file);
     vorbisOpen = false;
-    SDL_RWclose(stream);
-    stream = nullptr;
+    ReleaseStream();
 }
 
 uint32_t OggDecoder::ReadFrames(int16_t* out, uint32_t frames) {

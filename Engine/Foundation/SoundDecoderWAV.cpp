@@ -43,15 +43,8 @@ WAVDecoder::~WAVDecoder() {
 }
 
 bool WAVDecoder::Open(SDL_RWops* source, const std::string& fileName) {
-    Close();
-    stream = source;
-    ResetPosition();
-    length = 0;
     dataOffset = 0;
-    if (!stream) {
-        Fail(FormatPrintf("Sound file {%s} could not be read", fileName.c_str()), false);
-        return false;
-    }
+    if (!TakeStream(source, fileName)) return false;
 
     char chunkId[4] = {};
     uint32_t chunkSize = 0;
@@ -100,8 +93,7 @@ bool WAVDecoder::Open(SDL_RWops* source, const std::string& fileName) {
 }
 
 void WAVDecoder::Close() {
-    if (stream) SDL_RWclose(stream);
-    stream = nullptr;
+    ReleaseStream();
 }
 
 uint32_t WAVDecoder::ReadFrames(int16_t* out, uint32_t frames) {

@@ -469,10 +469,10 @@ public:
     }
 
     Result CreateVertexShader(const void* code, uint32_t size, VertexShader** out) override {
-        return CreateShader<GLVertexShader>(code, size, 0xFE, out);
+        return CreateShader<GLVertexShader>(code, size, VertexShaderKind, out);
     }
     Result CreatePixelShader(const void* code, uint32_t size, PixelShader** out) override {
-        return CreateShader<GLPixelShader>(code, size, 0xFF, out);
+        return CreateShader<GLPixelShader>(code, size, PixelShaderKind, out);
     }
 
     Result SetRenderTarget(uint32_t index, Surface* surface) override {
@@ -676,10 +676,8 @@ private:
 
     template <typename T, typename Out>
     Result CreateShader(const void* code, uint32_t size, uint8_t kind, Out** out) {
-        if (!out || !code || size < 4) return InvalidCall;
+        if (!out || !HasShaderToken(code, size, kind)) return InvalidCall;
         const auto* bytes = static_cast<const uint8_t*>(code);
-        // The version token: minor, major, then 0xFFFE for vertex or 0xFFFF for pixel shaders.
-        if (bytes[3] != 0xFF || bytes[2] != kind) return InvalidCall;
         auto* shader = new T(context);
         if (Failed(shader->Compile(std::string(reinterpret_cast<const char*>(bytes + 4), size - 4)))) {
             shader->Release();

@@ -187,17 +187,25 @@ public:
     virtual Result GetSurfaceLevel(uint32_t level, Surface** out) = 0;
 };
 
-class VertexBuffer : public Object {
+// Vertex and index buffers lock alike; they stay two types so that neither is bound as the other.
+class Buffer : public Object {
 public:
+    // A size of 0 locks from the offset to the end.
     virtual Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) = 0;
     virtual Result Unlock() = 0;
 };
 
-class IndexBuffer : public Object {
-public:
-    virtual Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) = 0;
-    virtual Result Unlock() = 0;
-};
+class VertexBuffer : public Buffer {};
+class IndexBuffer : public Buffer {};
+
+// Shader code starts with a version token: minor, major, then 0xFFFE for vertex or 0xFFFF for
+// pixel shaders. The kind is the token's third byte.
+constexpr uint8_t VertexShaderKind = 0xFE;
+constexpr uint8_t PixelShaderKind = 0xFF;
+inline bool HasShaderToken(const void* code, uint32_t size, uint8_t kind) {
+    const auto* bytes = static_cast<const uint8_t*>(code);
+    return bytes && size >= 4 && bytes[2] == kind && bytes[3] == 0xFF;
+}
 
 class VertexDeclaration : public Object {};
 class VertexShader : public Object {};

@@ -1,6 +1,7 @@
 // The spine's frame loop, engine events, focus and pause states, and start-up formulas,
 // driven through the subsystem interfaces with recording doubles.
-#include "LogCapture.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include "Engine/Foundation/App.h"
 #include "Engine/Foundation/CVar.h"

@@ -1,5 +1,5 @@
 // Console variables: the variables defined in code, value conversions, DefineCVar and Config.
-#include "LogCapture.h"
+#include "fixtures/LogCapture.h"
 
 #include "Engine/Foundation/CVar.h"
 

@@ -1,5 +1,6 @@
 // "data/config.lua": the bare configuration state, its errors, and the shared script routines.
-#include "LogCapture.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include "Engine/Foundation/CVar.h"
 #include "Engine/Foundation/ConfigScript.h"
@@ -12,8 +13,6 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace ZYL {
 namespace {
 
@@ -23,7 +22,7 @@ using Testing::TemporaryFolder;
 
 std::string WriteScript(const TemporaryFolder& folder, const std::string& text) {
     const std::string path = folder / "config.lua";
-    std::ofstream(path, std::ios::binary) << text;
+    Testing::WriteFile(path, text);
     return path;
 }
 

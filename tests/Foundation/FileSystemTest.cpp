@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <unistd.h>
 
 namespace ZYL {
@@ -203,24 +202,14 @@ class PicturesFolderTest : public Testing::FileTestBase {
 protected:
     void SetUp() override {
         FileTestBase::SetUp();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-        }
-        setenv("HOME", Path("home").c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
         fs::create_directories(Path("home/.config"));
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved)
-            value ? (void)setenv(name, value->c_str(), 1) : (void)unsetenv(name);
-        FileTestBase::TearDown();
     }
     void WriteUserDirs(const std::string& folder, const std::string& text) {
         fs::create_directories(folder);
         std::ofstream(folder + "/user-dirs.dirs") << text;
     }
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    Testing::ScopedEnv home{"HOME", Path("home").c_str()};
+    Testing::ScopedEnv config{"XDG_CONFIG_HOME", nullptr};
 };
 
 TEST_F(PicturesFolderTest, ComesFromTheUserDirsSettings) {

@@ -1,12 +1,12 @@
-// Shared pieces of the file-layer tests: a private temporary folder and a log catcher.
+// Shared pieces of the file-layer tests: a private temporary folder and the warnings logged.
 #pragma once
 
 #include "Engine/Foundation/Log.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,34 +14,11 @@
 
 namespace ZYL::Testing {
 
-// Log lines of warning level, kept for the test to look at.
-class WarningCatcher : public LogSink {
-public:
-    explicit WarningCatcher(std::vector<std::string>& lines) : lines(lines) {}
-    void Write(LogLevel level, const char* text) override {
-        if (level == LogLevel::Warn) lines.emplace_back(text);
-    }
-
-private:
-    std::vector<std::string>& lines;
-};
-
 // Each test gets a fresh folder under the temporary folder and the warnings it caused.
 class FileTestBase : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zyl-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        AddLogSink(std::make_unique<WarningCatcher>(warnings));
-    }
-    void TearDown() override {
-        RemoveLogSinks();
-        std::error_code ignored;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root, ignored);
-    }
+    void SetUp() override { AddLogSink(std::make_unique<WarningCatcher>(warnings)); }
+    void TearDown() override { RemoveLogSinks(); }
 
     std::string Path(const std::string& name) const { return root + "/" + name; }
 
@@ -51,10 +28,7 @@ protected:
         return path;
     }
 
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Contents(const std::string& path) { return ReadFile(path); }
 
     bool Warned(const std::string& text) const {
         for (const auto& line : warnings)
@@ -62,7 +36,8 @@ protected:
         return false;
     }
 
-    std::string root;
+    TemporaryFolder folder;
+    std::string root = folder.Path();
     std::vector<std::string> warnings;
 };
 

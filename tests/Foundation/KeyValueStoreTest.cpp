@@ -1,10 +1,10 @@
 // The key/value file: records, transactions, persistence and telling our files from others.
 #include "Engine/Foundation/KeyValueStore.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,14 +19,6 @@ using Opened = KeyValueStore::OpenResult;
 
 class KeyValueStoreTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        char pattern[] = "/tmp/zyl-kv-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/.properties";
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string Get(KeyValueStore& store, std::string_view key) {
         std::string value = "untouched";
         return store.Fetch(key, value) == Fetch::Found ? value : "<missing>";
@@ -40,8 +32,9 @@ public:
         sqlite3_close(db);
     }
 
-    std::string folder;
-    std::string path;
+    Testing::TemporaryFolder temporary;
+    std::string folder = temporary.Path();
+    std::string path = folder + "/.properties";
 };
 
 TEST_F(KeyValueStoreTest, RecordsOfAnyBytesRoundTripAcrossReopening) {

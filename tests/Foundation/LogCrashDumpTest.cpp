@@ -1,5 +1,6 @@
 // Crash dumps: the file the writer leaves, its folder rules, crashes, and the fatal report's end.
-#include "LogCapture.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include "Engine/Foundation/Log.h"
 #include "Platform/System/CrashDump.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,20 +22,8 @@ namespace {
 using Testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
-std::vector<fs::path> DumpsIn(const std::string& folder) {
-    std::vector<fs::path> dumps;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
-    return dumps;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using Testing::FilesWithExtension;
+using Testing::ReadFile;
 
 // The sections of a dump by tag; fails the test when the layout is broken.
 std::map<std::string, std::string> ParseDump(const std::string& bytes) {
@@ -82,7 +70,7 @@ TEST(CrashDump, OnRequestWritesOneCompleteFileInAPrivateFolder) {
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    const auto dumps = DumpsIn(folder);
+    const auto dumps = FilesWithExtension(folder, ".dmp");
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0].filename().string(), id + ".dmp");
     ASSERT_EQ(stat(dumps[0].c_str(), &info), 0);
@@ -105,7 +93,7 @@ TEST(CrashDump, OnRequestWritesOneCompleteFileInAPrivateFolder) {
 
     // A second dump is a second file.
     ASSERT_TRUE(handler.WriteDumpNow());
-    EXPECT_EQ(DumpsIn(folder).size(), 2u);
+    EXPECT_EQ(FilesWithExtension(folder, ".dmp").size(), 2u);
 }
 
 TEST(CrashDump, RefusesALinkedFolderOrOneOfAnotherUser) {
@@ -115,7 +103,7 @@ TEST(CrashDump, RefusesALinkedFolderOrOneOfAnotherUser) {
     fs::create_directory_symlink(real, temp / "link");
     CrashHandler& handler = CrashHandler::Install(temp / "link", nullptr);
     EXPECT_FALSE(handler.WriteDumpNow());
-    EXPECT_TRUE(DumpsIn(real).empty());
+    EXPECT_TRUE(FilesWithExtension(real, ".dmp").empty());
 
     const std::string plainFile = temp / "file";
     std::ofstream(plainFile) << "x";
@@ -128,7 +116,7 @@ TEST(CrashDump, RefusesALinkedFolderOrOneOfAnotherUser) {
         ASSERT_EQ(chown(foreign.c_str(), 4242, 4242), 0);
         handler.SetDumpFolder(foreign);
         EXPECT_FALSE(handler.WriteDumpNow());
-        EXPECT_TRUE(DumpsIn(foreign).empty());
+        EXPECT_TRUE(FilesWithExtension(foreign, ".dmp").empty());
     }
 }
 
@@ -184,7 +172,7 @@ TEST(CrashDump, ACrashLeavesOneDumpAndStillEndsBySignal) {
         const int status = CrashInChild(temp.Path(), c.crash);
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
         EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
-        const auto dumps = DumpsIn(temp.Path());
+        const auto dumps = FilesWithExtension(temp.Path(), ".dmp");
         ASSERT_EQ(dumps.size(), 1u) << c.name;
         const DumpInfo info = InfoOf(ParseDump(ReadFile(dumps[0])));
         EXPECT_EQ(info.signal, static_cast<uint32_t>(c.signal)) << c.name;
@@ -208,7 +196,7 @@ TEST(FatalReport, AnsweredNoLogsExitDumpsAndEndsWithCodeThree) {
             LogError("Can't map %s file!", "socials");
         },
         testing::ExitedWithCode(3), "ZYL Error: Error: Can't map socials file!\n\nCheck output window");
-    EXPECT_EQ(DumpsIn(dumps).size(), 1u);
+    EXPECT_EQ(FilesWithExtension(dumps, ".dmp").size(), 1u);
     const std::string log = ReadFile(temp / "zyl.log");
     EXPECT_NE(log.find("Error: Can't map socials file!\n"), std::string::npos);
     EXPECT_NE(log.find("Info: [Exit]\n"), std::string::npos);

@@ -1,5 +1,6 @@
 // Log lines, front-ends, message boxes, fatal reports, the log file and the debug-console channel.
-#include "LogCapture.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include "Engine/Foundation/App.h"
 #include "Engine/Foundation/Log.h"
@@ -14,8 +15,6 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,12 +26,7 @@ using Testing::FatalCapture;
 using Testing::LogCapture;
 using Testing::TemporaryFolder;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using Testing::ReadFile;
 
 // Answers every box with `answer` and remembers what it was asked.
 struct BoxAnswerer {

@@ -1,17 +1,16 @@
 // Profile slots: reading and writing "profile_list.txt", slot operations and save paths.
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Profiles.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CapturedLines : LogSink {
-    std::vector<std::string>* lines;
-    explicit CapturedLines(std::vector<std::string>* lines) : lines(lines) {}
-    void Write(LogLevel level, const char* text) override {
-        if (level == LogLevel::Warn) lines->push_back(text);
-    }
-};
+using Testing::ReadFile;
+using Testing::WriteFile;
 
 struct DataRootResolver : IPathResolver {
     std::string ResolvePath(const std::string& name) override {
@@ -46,17 +40,6 @@ struct GameInfo : ISaveGameInfo {
     bool IsPreviewMode() const override { return preview; }
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -66,18 +49,8 @@ std::set<std::string> Entries(const std::string& folder) {
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zyl-profiles-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-        root = base + "/Saves/";
-        listPath = root + "profile_list.txt";
-        AddLogSink(std::make_unique<CapturedLines>(&warnings));
-    }
-    void TearDown() override {
-        RemoveLogSinks();
-        fs::remove_all(base);
-    }
+    void SetUp() override { AddLogSink(std::make_unique<Testing::WarningCatcher>(warnings)); }
+    void TearDown() override { RemoveLogSinks(); }
 
     // Slots over a list file with the given text.
     std::unique_ptr<ProfileSlots> SlotsWithList(const std::string& text) {
@@ -86,9 +59,9 @@ protected:
         return std::make_unique<ProfileSlots>(root);
     }
 
-    std::string base;
-    std::string root;
-    std::string listPath;
+    Testing::TemporaryFolder base;
+    std::string root = base / "Saves/";
+    std::string listPath = root + "profile_list.txt";
     std::vector<std::string> warnings;
 };
 

@@ -2,17 +2,17 @@
 #include "Engine/Foundation/PropertyStore.h"
 #include "Engine/Foundation/KeyValueStore.h"
 #include "Engine/Foundation/Log.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tomcrypt.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CapturedLines : LogSink {
-    std::vector<std::string>* lines;
-    explicit CapturedLines(std::vector<std::string>* lines) : lines(lines) {}
-    void Write(LogLevel level, const char* text) override {
-        if (level == LogLevel::Warn) lines->push_back(text);
-    }
-};
+using Testing::ReadFile;
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
@@ -91,17 +85,10 @@ std::string AesBlocks(const std::string& key, const std::string& data, bool encr
 
 class PropertyStoreTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        char pattern[] = "/tmp/zyl-properties-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = std::string(pattern) + "/";
-        path = folder + ".properties";
-        AddLogSink(std::make_unique<CapturedLines>(&warnings));
-    }
+    void SetUp() override { AddLogSink(std::make_unique<Testing::WarningCatcher>(warnings)); }
     void TearDown() override {
         RemoveLogSinks();
         cvPropertyStoreKey.Set(cvPropertyStoreKey.GetDefault());
-        fs::remove_all(folder);
     }
 
     // The file's records as another reader sees them.
@@ -141,8 +128,9 @@ public:
         return AesBlocks(valueKey, record.substr(32), false);
     }
 
-    std::string folder;
-    std::string path;
+    Testing::TemporaryFolder temporary;
+    std::string folder = temporary.Path() + "/";
+    std::string path = folder + ".properties";
     std::vector<std::string> warnings;
 };
 
@@ -313,18 +301,14 @@ TEST_F(PropertyStoreTest, AnUnreadableFileIsSetAsideAndReplaced) {
         fs::remove(path);
         fs::remove(path + ".bad");
         c.make();
-        std::ifstream original(path, std::ios::binary);
-        const std::string before((std::istreambuf_iterator<char>(original)),
-                                 std::istreambuf_iterator<char>());
+        const std::string before = ReadFile(path);
         warnings.clear();
 
         PropertyStore store;
         ASSERT_TRUE(store.Open(folder));
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(".properties.bad"), std::string::npos);
-        std::ifstream aside(path + ".bad", std::ios::binary);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()),
-                  before);
+        EXPECT_EQ(ReadFile(path + ".bad"), before);
 
         store.Store("After", "works");
         std::string value;

@@ -259,6 +259,34 @@ TEST_F(RenderInstancingTest, HardwareInstancingRecordsOneDrawAndTenFloatsAnInsta
     renderer->DeleteTexture(texture);
 }
 
+TEST_F(RenderInstancingTest, FailingVertexAndInstanceBuffersAreFatal) {
+    struct Case {
+        std::deque<Gfx::Result> creations, locks;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{Gfx::OutOfVideoMemory}, {}, "Can't create vertex buffer!"},
+        {{Gfx::OK, Gfx::OutOfVideoMemory}, {}, "Can't create instance buffer!"},
+        {{}, {Gfx::Fail}, "Locking vertex buffer failed!"},
+        {{}, {Gfx::OK, Gfx::Fail}, "Locking instance buffer failed!"},
+    };
+    Start(1366, 768, 3);
+    ASSERT_TRUE(renderer->capabilities & CapHardwareInstancing);
+    Texture* texture = MakeTexture();
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                script.vertexBufferCreations = c.creations;
+                script.vertexBufferLocks = c.locks;
+                renderer->Begin();
+                Batch(texture, 3);
+                renderer->End();
+            },
+            ::testing::ExitedWithCode(3), c.text);
+    }
+    renderer->DeleteTexture(texture);
+}
+
 TEST_F(RenderInstancingTest, ShaderInstancingDrawsChunksOfEightyFromNumberedCopies) {
     Start(1366, 768, 2);
     ASSERT_TRUE(renderer->capabilities & CapShaderInstancing);

@@ -1,12 +1,12 @@
 // The renderer's device life on the recording device: capability report, creation, reset, lost device,
 // shader files and release.
+#include "fixtures/TestEnvironment.h"
 #include "tests/Foundation/RenderRecordingDevice.h"
 
 #include <gmock/gmock.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace ZYL {
 namespace {
@@ -281,18 +281,13 @@ protected:
     void SetUp() override {
         RecordingRendererTest::SetUp();
         source = std::filesystem::current_path() / "data" / "Direct3D9";
-        scratch = std::filesystem::temp_directory_path() / ("zyl-shaders-" + std::to_string(getpid()));
         std::filesystem::create_directories(scratch / "data" / "Direct3D9");
         for (const auto& entry : std::filesystem::directory_iterator(source))
             std::filesystem::copy_file(entry.path(), scratch / "data" / "Direct3D9" / entry.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
-    void TearDown() override {
-        RecordingRendererTest::TearDown();
-        std::filesystem::remove_all(scratch);
-    }
     void Write(const char* name, const std::string& bytes) {
-        std::ofstream(scratch / "data" / "Direct3D9" / name, std::ios::binary) << bytes;
+        Testing::WriteFile(scratch / "data" / "Direct3D9" / name, bytes);
     }
     void Restore(const char* name) {
         std::filesystem::copy_file(source / name, scratch / "data" / "Direct3D9" / name,
@@ -302,7 +297,8 @@ protected:
         ASSERT_EQ(chdir(scratch.c_str()), 0);
         Start();
     }
-    std::filesystem::path source, scratch;
+    Testing::TemporaryFolder temporary;
+    std::filesystem::path source, scratch = temporary.Path();
 };
 
 TEST_F(RenderShaderFileTest, ShaderFilesAreChecked) {

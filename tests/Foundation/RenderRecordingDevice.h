@@ -26,6 +26,9 @@ struct RecordingScript {
     int presentFailures = 0;
     Result resetResult = OK;
     Result createTextureResult = OK;
+    // Results of the next vertex-buffer creations and vertex-buffer locks, front first; OK once empty.
+    std::deque<Result> vertexBufferCreations;
+    std::deque<Result> vertexBufferLocks;
     bool failScissor = false;
     bool failSetRenderTarget = false;
     std::chrono::milliseconds createTextureDelay{0};
@@ -109,6 +112,11 @@ public:
     Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) override {
         if (size == 0) size = uint32_t(memory.size()) - offset;
         if (size_t(offset) + size > memory.size()) return InvalidCall;
+        if (kind == "VertexBuffer" && !script.vertexBufferLocks.empty()) {
+            const Result result = script.vertexBufferLocks.front();
+            script.vertexBufferLocks.pop_front();
+            if (Failed(result)) return result;
+        }
         script.log.push_back(fmt::format("Lock{} {} {} flags={}", kind, offset, size, flags));
         *out = memory.data() + offset;
         return OK;
@@ -188,6 +196,11 @@ public:
     }
     Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, Pool, VertexBuffer** out) override {
         Log(fmt::format("CreateVertexBuffer {} usage={}", bytes, usage));
+        if (!script.vertexBufferCreations.empty()) {
+            const Result result = script.vertexBufferCreations.front();
+            script.vertexBufferCreations.pop_front();
+            if (Failed(result)) return result;
+        }
         auto* buffer = new RecordingBuffer<VertexBuffer>(script, bytes, "VertexBuffer");
         vertexBuffers.push_back(buffer);
         *out = buffer;
@@ -206,15 +219,13 @@ public:
         return OK;
     }
     Result CreateVertexShader(const void* code, uint32_t size, VertexShader** out) override {
-        const auto* bytes = static_cast<const uint8_t*>(code);
-        if (size < 4 || bytes[2] != 0xFE || bytes[3] != 0xFF) return InvalidCall;
+        if (!HasShaderToken(code, size, VertexShaderKind)) return InvalidCall;
         Log("CreateVertexShader");
         *out = new RecordingVertexShader;
         return OK;
     }
     Result CreatePixelShader(const void* code, uint32_t size, PixelShader** out) override {
-        const auto* bytes = static_cast<const uint8_t*>(code);
-        if (size < 4 || bytes[2] != 0xFF || bytes[3] != 0xFF) return InvalidCall;
+        if (!HasShaderToken(code, size, PixelShaderKind)) return InvalidCall;
         Log("CreatePixelShader");
         *out = new RecordingPixelShader;
         return OK;

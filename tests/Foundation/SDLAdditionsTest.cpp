@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -480,9 +479,7 @@ TEST_F(LoadSystemCursorTest, MakesAnSdlCursorFromTheFile) {
     // is wanted: an autolaunched one leaves allocations inside libdbus that the leak check sees.
     const char* displayName = std::getenv("DISPLAY");
     const bool display = displayName && *displayName;
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::optional<std::string> busGiven = bus ? std::optional<std::string>(bus) : std::nullopt;
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const Testing::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     if (!display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
 
@@ -505,8 +502,6 @@ TEST_F(LoadSystemCursorTest, MakesAnSdlCursorFromTheFile) {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    busGiven ? setenv("DBUS_SESSION_BUS_ADDRESS", busGiven->c_str(), 1)
-             : unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 // ---- Wide strings of 16-bit units ----

@@ -3,13 +3,13 @@
 #include "Engine/Foundation/CVar.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Profiles.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,55 +18,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CapturedLines : LogSink {
-    std::vector<std::string>* lines;
-    explicit CapturedLines(std::vector<std::string>* lines) : lines(lines) {}
-    void Write(LogLevel level, const char* text) override {
-        if (level == LogLevel::Warn) lines->push_back(text);
-    }
-};
-
-// Restores an environment variable on scope exit.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using Testing::ScopedEnv;
 
 class SaveFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zyl-savefolder-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataHome = std::string(pattern) + "/";
-        env = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dataHome.c_str());
-        AddLogSink(std::make_unique<CapturedLines>(&warnings));
-    }
+    void SetUp() override { AddLogSink(std::make_unique<Testing::WarningCatcher>(warnings)); }
     void TearDown() override {
         RemoveLogSinks();
-        env.reset();
-        fs::remove_all(dataHome);
         cvPublisherName.Set(cvPublisherName.GetDefault());
         cvGameName.Set(cvGameName.GetDefault());
     }
 
-    std::string dataHome;
-    std::unique_ptr<ScopedEnv> env;
+    Testing::TemporaryFolder temporary;
+    std::string dataHome = temporary.Path() + "/";
+    ScopedEnv env{"XDG_DATA_HOME", dataHome.c_str()};
     std::vector<std::string> warnings;
 };
 

@@ -265,15 +265,7 @@ TEST(OggDecoder, ARateAboveTheOutputRateFailsNamingFileAndRate) {
 }
 
 TEST(OggDecoder, DamageInsideTheStreamStopsTheReadWithTheInterruptionReport) {
-    Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(200000, 2, 44100, 440.0, 9000.0));
-    // Drop an audio page between two others: the page sequence then has a gap.
-    std::vector<size_t> pages;
-    for (size_t i = 0; i + 4 <= ogg.size(); ++i)
-        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S') pages.push_back(i);
-    ASSERT_GE(pages.size(), 5u);
-    const size_t middle = pages.size() - 2;
-    ogg.erase(ogg.begin() + long(pages[middle]), ogg.begin() + long(pages[middle + 1]));
-
+    const Bytes ogg = Fixtures::OggVorbisWithMissingPage();
     auto decoder = OpenOver<OggDecoder>(ogg);
     const auto values = ReadAll(*decoder);
     EXPECT_LT(values.size(), decoder->GetLength());

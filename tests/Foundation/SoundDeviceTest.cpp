@@ -6,6 +6,7 @@
 #include "Platform/System/MessageBox.h"
 
 #include "fixtures/AudioFixtures.h"
+#include "fixtures/LogCapture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -13,27 +14,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 namespace ZYL {
 namespace {
 
 using Fixtures::Bytes;
-
-class CollectingSink : public LogSink {
-public:
-    void Write(LogLevel, const char* text) override {
-        std::lock_guard guard(lock);
-        lines.emplace_back(text);
-    }
-    bool Has(const std::string& text) {
-        std::lock_guard guard(lock);
-        return std::find(lines.begin(), lines.end(), text) != lines.end();
-    }
-    std::mutex lock;
-    std::vector<std::string> lines;
-};
 
 // Waits (in steps of 10 ms, at most a minute) until the channel is no longer mixed.
 bool WaitUntilSilent(SoundChannel* channel) {
@@ -46,16 +32,10 @@ bool WaitUntilSilent(SoundChannel* channel) {
 
 class SoundDevice : public testing::Test {
 protected:
-    void SetUp() override {
-        auto sink = std::make_unique<CollectingSink>();
-        log = sink.get();
-        AddLogSink(std::move(sink));
-    }
     void TearDown() override {
         engine.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         SDL_AudioQuit();
-        RemoveLogSinks();
     }
     void StartAudio(const char* driver) {
         setenv("SDL_AUDIODRIVER", driver, 1);
@@ -65,7 +45,7 @@ protected:
         return engine->CreateSource(Fixtures::StreamOver(bytes), "test", behavior);
     }
 
-    CollectingSink* log = nullptr;
+    Testing::LogCapture log;
     std::unique_ptr<SoundEngine> engine = std::make_unique<SoundEngine>();
 };
 
@@ -80,9 +60,9 @@ TEST_F(SoundDevice, APlayedSoundRunsOnTheDummyDriverUntilItEnds) {
     ASSERT_NE(engine->GetDevice(), 0u);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
     EXPECT_EQ(engine->GetBufferLength(), 4096u);
-    EXPECT_TRUE(log->Has("Starting Sound Engine"));
-    EXPECT_TRUE(log->Has("  Audio Device: dummy"));
-    EXPECT_TRUE(log->Has("  Buffer Size: 8192 (46.4399 ms)"));
+    EXPECT_TRUE(log.Contains("Starting Sound Engine"));
+    EXPECT_TRUE(log.Contains("  Audio Device: dummy"));
+    EXPECT_TRUE(log.Contains("  Buffer Size: 8192 (46.4399 ms)"));
 
     const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(8000, 2)});
     const Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(8000, 2, 44100, 440.0, 9000.0));
@@ -112,7 +92,7 @@ TEST_F(SoundDevice, WithoutADeviceTheEngineFallsBackToTheDummyDriverAndSaysSo) {
     const std::string text =
         "There is no valid audio device found. Game will run with no sound. After connecting "
         "valid sound device please restart the game.";
-    EXPECT_TRUE(log->Has(text));
+    EXPECT_TRUE(log.Contains(text));
     EXPECT_EQ(boxes, std::vector<std::string>{"Info|" + text + "|64|0"});
     // Sound calls keep working.
     const Bytes wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(2000, 2)});

@@ -2,6 +2,8 @@
 #include "Engine/Foundation/SystemInfo.h"
 
 #include "Engine/Foundation/Log.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,46 +11,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <thread>
 
 namespace ZYL {
 namespace {
 
-struct LogLine {
-    LogLevel level;
-    std::string text;
-    bool operator==(const LogLine&) const = default;
-};
+using Testing::CapturedLine;
+using Testing::ScopedEnv;
 
-class CaptureSink : public LogSink {
-public:
-    explicit CaptureSink(std::vector<LogLine>& lines) : lines(lines) {}
-    void Write(LogLevel level, const char* text) override { lines.push_back({level, text}); }
-
-private:
-    std::vector<LogLine>& lines;
-};
-
-class LogCapture : public ::testing::Test {
+class LoggingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RemoveLogSinks();
-        AddLogSink(std::make_unique<CaptureSink>(lines));
-    }
-    void TearDown() override { RemoveLogSinks(); }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& line : lines)
-            texts.push_back(line.text);
-        return texts;
-    }
-    std::vector<LogLine> lines;
+    Testing::LogCapture log;
 };
 
-using QueryMemoryStatus = LogCapture;
+using QueryMemoryStatus = LoggingTest;
 
 TEST_F(QueryMemoryStatus, FiguresOfThisMachine) {
     struct sysinfo info {};
@@ -61,7 +37,7 @@ TEST_F(QueryMemoryStatus, FiguresOfThisMachine) {
     EXPECT_GT(QueryMemoryStatusI(3), 0u);
     EXPECT_GT(QueryMemoryStatusI(4), 0u);
     EXPECT_GT(QueryMemoryStatusI(5), 0u);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(QueryMemoryStatus, ProcessFigureFollowsMemoryInUse) {
@@ -79,12 +55,12 @@ TEST_F(QueryMemoryStatus, ProcessFigureFollowsMemoryInUse) {
 
 TEST_F(QueryMemoryStatus, UnknownSelectorsWarnAndGiveZero) {
     for (int which : {7, 0, -1, 100}) {
-        lines.clear();
+        log.Clear();
         EXPECT_EQ(QueryMemoryStatusI(which), 0u);
-        const std::vector<LogLine> expected = {
+        const std::vector<CapturedLine> expected = {
             {LogLevel::Warn,
              "Incorrect param " + std::to_string(which) + " for QueryMemoryStatusI (requested float)"}};
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(log.Lines(), expected);
     }
 }
 
@@ -168,25 +144,14 @@ TEST(ProcParsing, KernelRelease) {
     }
 }
 
-class CpuInfoFile : public LogCapture {
+class CpuInfoFile : public LoggingTest {
 protected:
-    void SetUp() override {
-        LogCapture::SetUp();
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("cpuinfo-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(folder);
-        LogCapture::TearDown();
-    }
     std::string Write(const std::string& text) {
-        const auto path = folder / "cpuinfo";
-        std::ofstream(path) << text;
-        return path.string();
+        const std::string path = folder / "cpuinfo";
+        Testing::WriteFile(path, text);
+        return path;
     }
-    std::filesystem::path folder;
+    Testing::TemporaryFolder folder;
 };
 
 TEST_F(CpuInfoFile, ModelNameOfTheFirstProcessor) {
@@ -204,7 +169,7 @@ TEST_F(CpuInfoFile, ModelNameOfTheFirstProcessor) {
     EXPECT_EQ(missing.status, Platform::CpuNameStatus::NoSource);
 }
 
-using StartupReports = LogCapture;
+using StartupReports = LoggingTest;
 
 TEST_F(StartupReports, SystemReportLines) {
     Platform::KernelVersion version;
@@ -214,18 +179,20 @@ TEST_F(StartupReports, SystemReportLines) {
     version.description = "Linux 6.1.76-1-amd64";
     LogSystemInfo(version);
     const std::string bits = "\tSystem bits: " + std::to_string(sizeof(void*) * 8);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"System information: ", bits,
-                                                 "\tSystem version: 6.1 Linux 6.1.76-1-amd64 (build 76)"}));
-    for (const auto& line : lines)
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"System information: ", bits,
+                                        "\tSystem version: 6.1 Linux 6.1.76-1-amd64 (build 76)"}));
+    for (const auto& line : log.Lines())
         EXPECT_EQ(line.level, LogLevel::Info);
 
-    lines.clear();
+    log.Clear();
     LogSystemInfo(std::nullopt);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"System information: ", bits,
-                                                 "\tCan't get system version information."}));
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"System information: ", bits,
+                                                     "\tCan't get system version information."}));
 
-    lines.clear();
+    log.Clear();
     LogSystemInfo();
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].text, bits);
     EXPECT_EQ(lines[2].text.rfind("\tSystem version: ", 0), 0u) << lines[2].text;
@@ -242,14 +209,15 @@ TEST_F(StartupReports, HardwareReportLines) {
         {{Platform::CpuNameStatus::NoName, ""}, "\tCan't Read cpu name"},
     };
     for (const auto& c : cases) {
-        lines.clear();
+        log.Clear();
         LogHardwareInfo(c.cpu, 2048);
-        EXPECT_EQ(Texts(), (std::vector<std::string>{"Hardware information: ", c.line,
-                                                     "\tTotal system memory: 2048 MB"}));
+        EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Hardware information: ", c.line,
+                                                         "\tTotal system memory: 2048 MB"}));
     }
 
-    lines.clear();
+    log.Clear();
     LogHardwareInfo();
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].text, "\tTotal system memory: " + std::to_string(SDL_GetSystemRAM()) + " MB");
 }
@@ -289,22 +257,9 @@ TEST(Languages, PreferencesFromTheLocaleVariables) {
 }
 
 TEST(Languages, ReadsTheEnvironment) {
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    setenv("LANGUAGE", "it_IT:en", 1);
-    unsetenv("LC_ALL");
-    setenv("LC_MESSAGES", "es_ES.UTF-8", 1);
-    setenv("LANG", "en_US.UTF-8", 1);
+    const ScopedEnv language("LANGUAGE", "it_IT:en"), all("LC_ALL", nullptr),
+        messages("LC_MESSAGES", "es_ES.UTF-8"), lang("LANG", "en_US.UTF-8");
     const auto languages = GetPreferredUILanguages();
-    for (const auto& [name, value] : saved) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
     EXPECT_EQ(languages, (std::vector<std::string>{"it", "it-IT", "en"}));
 }
 

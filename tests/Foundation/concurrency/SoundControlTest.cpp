@@ -133,13 +133,7 @@ TEST_F(SoundControl, EveryControlCallAgainstTheRunningMixer) {
 }
 
 TEST_F(SoundControl, ABrokenStreamStopsOnTheAudioThreadAndWaitsForTheMainThread) {
-    Bytes ogg = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(200000, 2, 44100, 440.0, 9000.0));
-    std::vector<size_t> pages;
-    for (size_t i = 0; i + 4 <= ogg.size(); ++i)
-        if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S') pages.push_back(i);
-    ASSERT_GE(pages.size(), 5u);
-    ogg.erase(ogg.begin() + long(pages[pages.size() - 2]), ogg.begin() + long(pages[pages.size() - 1]));
-
+    const Bytes ogg = Fixtures::OggVorbisWithMissingPage();
     SoundChannel* channel = Load(ogg, StreamAlways)->Play("music", false, false, 0.0f, 0.0f, 0.0, 1.0f);
     ASSERT_TRUE(WaitFor([&] { return !channel->IsMixed(); }));
     EXPECT_TRUE(engine.HasPendingReport());

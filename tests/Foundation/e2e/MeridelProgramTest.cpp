@@ -1,14 +1,14 @@
 // End-to-end runs of the real game program (in a window on the X display, Xvfb in CI): start-up,
 // orderly exit on SIGTERM, the single instance, fatal reports and crashes, each in a private data,
 // save and temporary folder.
+#include "fixtures/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -19,25 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<fs::path> DumpsIn(const fs::path& folder) {
-    std::vector<fs::path> dumps;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
-    return dumps;
-}
+using ZYL::Testing::FilesWithExtension;
+using ZYL::Testing::ReadFile;
+using ZYL::Testing::WriteFile;
 
 // The game program of this build: ZYL_BINARY_DIR when ctest gives it, else beside the tests folder.
 std::string GameBinary() {
@@ -166,7 +150,7 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
     EXPECT_NE(log.find(" Info: Started log ("), std::string::npos);
     EXPECT_NE(log.find(" Warn: Invalid CVar 'cvVSync' in config.lua!\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Info: Setting scene memory limit at 75% of (mem-512)/2: "), std::string::npos);
-    EXPECT_TRUE(DumpsIn(folder.DumpFolder()).empty());
+    EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
 }
 
 TEST(MeridelProgram, WithoutAConfigFileStartsWithTheDefaults) {
@@ -215,7 +199,7 @@ TEST(MeridelProgram, AFatalReportInCIDumpsOnceAndEndsWithCodeThree) {
     EXPECT_NE(ReadFile(folder.Errors(1)).find("ZYL Error: Error: Can't map socials file!"),
               std::string::npos);
     EXPECT_EQ(ReadFile(folder.Output(1)).find("[[EXIT]]"), std::string::npos);
-    EXPECT_EQ(DumpsIn(folder.DumpFolder()).size(), 1u);
+    EXPECT_EQ(FilesWithExtension(folder.DumpFolder(), ".dmp").size(), 1u);
     const std::string log = ReadFile(folder.SaveFolder() / "zyl.log");
     EXPECT_NE(log.find(" Error: Can't map socials file!\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Info: [Exit]\n"), std::string::npos);
@@ -231,7 +215,7 @@ TEST(MeridelProgram, AGlobalScriptWithoutItsTablesIsFatal) {
     EXPECT_NE(ReadFile(folder.Errors(1)).find("ZYL Error: Error: No global table `Object' for the functions"),
               std::string::npos)
         << ReadFile(folder.Errors(1));
-    EXPECT_EQ(DumpsIn(folder.DumpFolder()).size(), 1u);
+    EXPECT_EQ(FilesWithExtension(folder.DumpFolder(), ".dmp").size(), 1u);
 }
 
 TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
@@ -242,8 +226,8 @@ TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("Invalid CVar type 'vector'!"), std::string::npos);
     // The game's own dump folder is named only after the configuration ran.
-    EXPECT_EQ(DumpsIn(folder.TemporaryFolder()).size(), 1u);
-    EXPECT_TRUE(DumpsIn(folder.DumpFolder()).empty());
+    EXPECT_EQ(FilesWithExtension(folder.TemporaryFolder(), ".dmp").size(), 1u);
+    EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
     EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log"));
 }
 
@@ -254,7 +238,7 @@ TEST(MeridelProgram, ACrashLeavesOneDump) {
     ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
     kill(game, SIGSEGV);
     EXPECT_EQ(folder.Wait(game), 128 + SIGSEGV);
-    const auto dumps = DumpsIn(folder.DumpFolder());
+    const auto dumps = FilesWithExtension(folder.DumpFolder(), ".dmp");
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(ReadFile(dumps[0]).substr(0, 8), std::string("ZYLDUMP\0", 8));
     EXPECT_EQ(fs::status(folder.DumpFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -267,7 +251,7 @@ TEST(MeridelProgram, SDLThatCannotStartEndsWithCodeThree) {
     const pid_t game = folder.Start(1, {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("Unable to init SDL: "), std::string::npos);
-    EXPECT_EQ(DumpsIn(folder.DumpFolder()).size(), 1u);
+    EXPECT_EQ(FilesWithExtension(folder.DumpFolder(), ".dmp").size(), 1u);
 }
 
 } // namespace

@@ -119,6 +119,42 @@ protected:
     uint32_t width = 0, height = 0;
 };
 
+TEST_F(GLRendererTest, ShaderCodeNeedsTheVersionTokenOfItsKind) {
+    Start();
+    Gfx::Device* device = renderer->GetDevice();
+    const std::string vertexText = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const std::string pixelText =
+        "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+    const std::string vertexToken("\0\3\xFE\xFF", 4), pixelToken("\0\3\xFF\xFF", 4);
+    struct Case {
+        bool vertex;
+        std::string code;
+        Gfx::Result result;
+    };
+    const Case cases[] = {
+        {true, vertexToken + vertexText, Gfx::OK},
+        {false, pixelToken + pixelText, Gfx::OK},
+        {true, pixelToken + vertexText, Gfx::InvalidCall},
+        {false, vertexToken + pixelText, Gfx::InvalidCall},
+        {true, std::string("\0\3\xFE\xFE", 4) + vertexText, Gfx::InvalidCall},
+        {true, std::string("\0\3\xFE", 3), Gfx::InvalidCall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.substr(0, 4) + (c.vertex ? " as vertex shader" : " as pixel shader"));
+        if (c.vertex) {
+            Gfx::VertexShader* shader = nullptr;
+            EXPECT_EQ(device->CreateVertexShader(c.code.data(), uint32_t(c.code.size()), &shader), c.result);
+            EXPECT_EQ(shader != nullptr, c.result == Gfx::OK);
+            Gfx::SafeRelease(shader);
+        } else {
+            Gfx::PixelShader* shader = nullptr;
+            EXPECT_EQ(device->CreatePixelShader(c.code.data(), uint32_t(c.code.size()), &shader), c.result);
+            EXPECT_EQ(shader != nullptr, c.result == Gfx::OK);
+            Gfx::SafeRelease(shader);
+        }
+    }
+}
+
 TEST_F(GLRendererTest, BlendModesMatchTheirEquations) {
     Start();
     const RenderColor background{0.2f, 0.4f, 0.6f, 1.0f};
