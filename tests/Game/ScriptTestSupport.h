@@ -7,7 +7,8 @@
 #include "Engine/Game/ScriptState.h"
 #include "Engine/Scene/GameServices.h"
 #include "Engine/Scene/Scriptable.h"
-#include "Foundation/LogCapture.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
