@@ -4,6 +4,7 @@
 #include "Engine/Scene/RendererSceneAdapter.h"
 #include "Engine/Foundation/Renderer.h"
 
+#include "fixtures/QuadGraphic.h"
 #include "fixtures/SceneFixtures.h"
 #include "tests/Foundation/RenderRecordingDevice.h"
 
@@ -15,29 +16,6 @@ namespace ZYL {
 namespace {
 
 using ::testing::ElementsAre;
-
-// An image-like drawable: one quad of its size under the current matrix, with the object's alpha,
-// tint and blend mode, as the animation drawables record theirs.
-class QuadGraphic : public Graphic {
-public:
-    QuadGraphic(Renderer& renderer, Texture* texture, Point size)
-        : renderer(renderer), texture(texture), size(size) {}
-    uint32_t Update(Object*, double) override { return 0; }
-    void Draw(const DrawingModifications&, float alpha, const Color& tint, int blendMode) override {
-        uint32_t first = 0;
-        Vertex* quad = renderer.AllocVertices(4, first);
-        MakeQuadVerticesTransformed(0.0f, 0.0f, size.x, size.y, 0.0f, 0.0f, 1.0f, 1.0f, quad, alpha,
-                                    CurrentMatrix());
-        renderer.DrawQuads(texture, first, RenderColor{tint.r, tint.g, tint.b, tint.a},
-                           static_cast<uint32_t>(blendMode));
-    }
-    const char* GetTypeName() const override { return "AnimationList"; }
-
-private:
-    Renderer& renderer;
-    Texture* texture;
-    Point size;
-};
 
 class AdapterTest : public Fixtures::SceneTreeTest {
 protected:
@@ -91,7 +69,7 @@ protected:
         object->SetPosition(x, y);
         object->SetSize(size.x, size.y);
         object->SetGraphic(GraphicTypes::AnimationList,
-                           std::make_unique<QuadGraphic>(*renderer, texture, size));
+                           std::make_unique<Fixtures::QuadGraphic>(*renderer, texture, size));
         return object;
     }
 

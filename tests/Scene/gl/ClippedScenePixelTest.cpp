@@ -7,6 +7,7 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/ScriptableRegistry.h"
 
+#include "fixtures/QuadGraphic.h"
 #include "fixtures/SceneFixtures.h"
 #include "tests/Foundation/RenderRecordingDevice.h"
 
@@ -18,28 +19,6 @@
 
 namespace ZYL {
 namespace {
-
-// One quad of its size under the current matrix, tinted with the object's colour.
-class SolidGraphic : public Graphic {
-public:
-    SolidGraphic(Renderer& renderer, Texture* white, Point size)
-        : renderer(renderer), white(white), size(size) {}
-    uint32_t Update(Object*, double) override { return 0; }
-    void Draw(const DrawingModifications&, float alpha, const Color& tint, int blendMode) override {
-        uint32_t first = 0;
-        Vertex* quad = renderer.AllocVertices(4, first);
-        MakeQuadVerticesTransformed(0.0f, 0.0f, size.x, size.y, 0.0f, 0.0f, 1.0f, 1.0f, quad, alpha,
-                                    CurrentMatrix());
-        renderer.DrawQuads(white, first, RenderColor{tint.r, tint.g, tint.b, tint.a},
-                           static_cast<uint32_t>(blendMode));
-    }
-    const char* GetTypeName() const override { return "AnimationList"; }
-
-private:
-    Renderer& renderer;
-    Texture* white;
-    Point size;
-};
 
 class ClippedScenePixelTest : public ::testing::Test {
 protected:
@@ -89,7 +68,7 @@ protected:
         object->SetBlendingMode(SceneBlend::Replace);
         object->SetGraphic(
             GraphicTypes::AnimationList,
-            std::make_unique<SolidGraphic>(*renderer, white, Point{area.x1 - area.x0, area.y1 - area.y0}));
+            std::make_unique<Fixtures::QuadGraphic>(*renderer, white, Point{area.x1 - area.x0, area.y1 - area.y0}));
         return object;
     }
 
