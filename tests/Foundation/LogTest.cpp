@@ -136,6 +136,24 @@ TEST(LogFrontEnds, WarningInsideAScriptFunctionDumpsTheStacksFirst) {
     EXPECT_EQ(capture.Lines().back().level, LogLevel::Warn);
 }
 
+int WarnFromAnotherThread(lua_State* state) {
+    CurrentScriptState = state;
+    std::thread worker([] { LogWarning("from the loader"); });
+    worker.join();
+    CurrentScriptState = nullptr;
+    return 0;
+}
+
+TEST(LogFrontEnds, AWarningFromAnotherThreadNeverDumpsTheRunningScript) {
+    LogCapture capture;
+    lua_State* state = luaL_newstate();
+    lua_register(state, "WarnElsewhere", WarnFromAnotherThread);
+    ASSERT_EQ(luaL_loadstring(state, "WarnElsewhere()"), LUA_OK);
+    ASSERT_EQ(lua_pcall(state, 0, 0, 0), LUA_OK);
+    lua_close(state);
+    EXPECT_EQ(capture.Texts(), std::vector<std::string>{"from the loader"});
+}
+
 TEST(LogFrontEnds, ArgumentTypeWarnings) {
     LogCapture capture;
     lua_State* state = luaL_newstate();
