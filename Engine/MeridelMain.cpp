@@ -1,10 +1,10 @@
 // The game program's entry point: registers the subsystems and hands over to GameMain.
-#include "Engine/Foundation/App.h"
-#include "Engine/Foundation/RendererSubsystem.h"
-#include "Engine/Foundation/SoundSubsystem.h"
-#include "Engine/Game/ScriptServices.h"
-#include "Engine/Scene/FileSaveStore.h"
-#include "Engine/Scene/RendererSceneAdapter.h"
+#include "Engine/Foundation/Core/App.h"
+#include "Engine/Foundation/Render/RendererSubsystem.h"
+#include "Engine/Foundation/Sound/SoundSubsystem.h"
+#include "Engine/Game/Script/ScriptServices.h"
+#include "Engine/Scene/Model/FileSaveStore.h"
+#include "Engine/Scene/Model/RendererSceneAdapter.h"
 
 #include <utility>
 

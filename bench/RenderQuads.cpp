@@ -1,7 +1,7 @@
 // A frame of 10,000 textured quads: the renderer's recording and execution against a bare OpenGL loop
 // that draws the same quads in its own window, both presented and finished every frame.
-#include "Engine/Foundation/Renderer.h"
-#include "Engine/Foundation/RendererSubsystem.h"
+#include "Engine/Foundation/Render/Renderer.h"
+#include "Engine/Foundation/Render/RendererSubsystem.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>

@@ -3,9 +3,9 @@
 // libpng and libjpeg-turbo. Each engine benchmark reports its time as a ratio to the direct one.
 // The engine maps its files where the direct baseline reads them: on virtual machines the page
 // faults of a mapping can cost more than the read.
-#include "Engine/Foundation/ImageDecoder.h"
-#include "Engine/Foundation/ResourceImage.h"
-#include "Engine/Foundation/ResourceManager.h"
+#include "Engine/Foundation/Render/ImageDecoder.h"
+#include "Engine/Foundation/Resources/ResourceImage.h"
+#include "Engine/Foundation/Resources/ResourceManager.h"
 
 #include "fixtures/ImageFixtures.h"
 

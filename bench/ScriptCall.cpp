@@ -1,8 +1,8 @@
 // A bound engine call from Lua (Scriptable.GetProperty on a live entity) against a bare C function
 // that returns the same value, both called from the same Lua loop.
-#include "Engine/Game/ScriptState.h"
-#include "Engine/Game/ScriptTables.h"
-#include "Engine/Scene/Scriptable.h"
+#include "Engine/Game/Script/ScriptState.h"
+#include "Engine/Game/Script/ScriptTables.h"
+#include "Engine/Scene/Model/Scriptable.h"
 
 #include <benchmark/benchmark.h>
 

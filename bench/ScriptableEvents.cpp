@@ -1,8 +1,8 @@
 // Event dispatch of the object model against a bare call into the script host, and reading a
 // Scriptable record against a bare rapidxml parse of the same text.
-#include "Engine/Scene/ScriptHost.h"
-#include "Engine/Scene/Scriptable.h"
-#include "Engine/Scene/Serializer.h"
+#include "Engine/Scene/Model/ScriptHost.h"
+#include "Engine/Scene/Model/Scriptable.h"
+#include "Engine/Scene/Model/Serializer.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidxml/rapidxml.hpp>

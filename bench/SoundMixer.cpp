@@ -1,6 +1,6 @@
 // The mixer's time for one second of audio with 32 playing channels, against a plain loop that
 // sums the same 32 buffers with fixed gains.
-#include "Engine/Foundation/SoundEngine.h"
+#include "Engine/Foundation/Sound/SoundEngine.h"
 
 #include "fixtures/AudioFixtures.h"
 

@@ -1,0 +1,214 @@
+// File-system functions over the platform's folder calls and FS::File.
+#include "Engine/Foundation/Core/FileSystem.h"
+
+#include "Engine/Foundation/Core/Log.h"
+#include "Platform/System/Directory.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+
+namespace ZYL::FS {
+
+namespace {
+
+uint32_t AttributesOf(const Platform::PathStatus& status) {
+    uint32_t attributes = 0;
+    if (status.isSymbolicLink) {
+        attributes |= FileAttributeReparsePoint;
+        if (status.targetIsDirectory) attributes |= FileAttributeDirectory;
+    } else if (status.isDirectory) {
+        attributes |= FileAttributeDirectory;
+    }
+    if (status.readOnly) attributes |= FileAttributeReadOnly;
+    return attributes != 0 ? attributes : FileAttributeNormal;
+}
+
+bool EndsWithNoCase(const String& text, const char* suffix) {
+    const size_t length = SDL_strlen(suffix);
+    return text.size() >= length && SDL_strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
+}
+
+String LowerAscii(String text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+String JoinInFolder(const String& folder, const String& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The hidden temporary beside `path`: same folder, "." + name + ".tmp".
+String TemporaryBeside(const String& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == String::npos) return "." + path + ".tmp";
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+}
+
+} // namespace
+
+bool FileExists(const String& path) {
+    return !path.empty() && Platform::PathExists(path);
+}
+
+uint32_t QueryFileSize(const String& path) {
+    uint64_t size = 0;
+    if (path.empty() || !Platform::QueryFileSizeFollowingLinks(path, size)) {
+        SDL_SetError("Could not get attributes for file %s", path.c_str());
+        return 0;
+    }
+    return static_cast<uint32_t>(size);
+}
+
+bool ListDirectory(const String& folder, std::vector<DirEntry>& out) {
+    std::vector<Platform::DirectoryEntry> entries;
+    if (!Platform::ReadDirectory(folder, entries)) return false;
+    for (const auto& entry : entries) {
+        if (entry.name.empty() || entry.name[0] == '.') continue;
+        out.push_back({entry.name, AttributesOf(entry.status)});
+    }
+    return true;
+}
+
+bool MakeDirectory(const String& folder) {
+    const int error = Platform::CreateDirectory(folder);
+    if (error == 0) return true;
+    Platform::PathStatus status;
+    if (error == EEXIST && Platform::QueryPathStatus(folder, status) &&
+        (status.isDirectory || status.targetIsDirectory))
+        return true;
+    LogWarning("Cannot create directory `%s`: Error %i", folder.c_str(), error);
+    return false;
+}
+
+bool DeleteDirectory(const String& folder) {
+    if (folder.empty()) return false;
+    // A trailing "/" would make the system look through a link, so examine the bare name.
+    String bare = folder;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    Platform::PathStatus status;
+    if (Platform::QueryPathStatus(bare, status) && status.isSymbolicLink) {
+        // What a link points to belongs to someone else: only the link goes.
+        return Platform::RemoveFile(bare) == 0;
+    }
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(folder, entries)) return false;
+    for (const DirEntry& entry : entries) {
+        const String path = CombinePath(folder, entry.name);
+        if (path.empty()) return false;
+        const bool isFolder = (entry.attributes & FileAttributeDirectory) != 0 &&
+                              (entry.attributes & FileAttributeReparsePoint) == 0;
+        if (isFolder ? !DeleteDirectory(path) : Platform::RemoveFile(path) != 0) return false;
+    }
+    if (const int error = Platform::RemoveDirectory(folder); error != 0) {
+        LogWarning("Could not delete directory {%s} (Error %u)", folder.c_str(),
+                   static_cast<unsigned>(error));
+        return false;
+    }
+    return true;
+}
+
+int DeleteSaveFiles(const String& folder) {
+    std::vector<Platform::DirectoryEntry> entries;
+    if (!Platform::ReadDirectory(folder, entries)) return 0;
+    int matches = 0;
+    for (const auto& entry : entries) {
+        if (entry.status.isDirectory || !EndsWithNoCase(entry.name, "save.xml")) continue;
+        ++matches;
+        Platform::RemoveFile(JoinInFolder(folder, entry.name));
+    }
+    return matches;
+}
+
+bool CopyFileTo(const String& source, const String& destination, bool overwrite) {
+    const Platform::CopyFailure failure = Platform::CopyRegularFile(source, destination, overwrite);
+    const int error = failure.error;
+    if (error == 0) return true;
+    const char* from = source.c_str();
+    const char* to = destination.c_str();
+    if (error == EACCES || error == EPERM || error == EROFS)
+        LogWarning("Could not copy file {%s} to {%s}: access denied", from, to);
+    else if (error == ENOENT && !failure.atDestination)
+        LogWarning("Could not copy file {%s} to {%s}: source file not found", from, to);
+    else if (error == ENOENT || error == ENOTDIR)
+        LogWarning("Could not copy file {%s} to {%s}: path not found", from, to);
+    else
+        LogWarning("Could not copy file {%s} to {%s}: windows error %u", from, to,
+                   static_cast<unsigned>(error));
+    return false;
+}
+
+String CombinePath(const String& first, const String& second) {
+    String joined;
+    if (first.empty() || (!second.empty() && second[0] == '/'))
+        joined = second;
+    else if (second.empty())
+        joined = first;
+    else
+        joined = JoinInFolder(first, second);
+    if (joined.size() >= Platform::MaximumPathLength()) {
+        LogWarning("Could not concatenate path {%s / %s}", first.c_str(), second.c_str());
+        return {};
+    }
+    return joined;
+}
+
+String GetMyPicturesFolder() {
+    return Platform::PicturesFolder();
+}
+
+bool CopyFileToMyPictures(const String& source, const String& fileName, const String& subFolder,
+                          bool overwrite) {
+    const String folder = CombinePath(GetMyPicturesFolder(), subFolder) + "/";
+    MakeDirectory(folder);
+    const String destination = CombinePath(folder, fileName);
+    const String lowerSource = LowerAscii(source);
+    CopyFileTo(lowerSource, destination, overwrite);
+    return FileExists(lowerSource);
+}
+
+FileBuffer ReadFileToBuffer(const String& path, size_t* size) {
+    if (size) *size = 0;
+    File file;
+    if (file.Open(path, FileModeRead) != 0) return nullptr;
+    return file.ReadAll(size);
+}
+
+bool ReadLines(const String& path, std::vector<String>& lines) {
+    File file;
+    if (file.Open(path, FileModeRead) != 0) return false;
+    String text;
+    file.ReadText(text, false);
+    lines.clear();
+    size_t start = 0;
+    for (size_t feed; (feed = text.find('\n', start)) != String::npos; start = feed + 1)
+        lines.push_back(text.substr(start, feed - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return true;
+}
+
+bool WriteLines(const String& path, const std::vector<String>& lines) {
+    const String temporary = TemporaryBeside(path);
+    File file;
+    if (file.Open(temporary, FileModeWrite) != 0) {
+        LogWarning("Could not open file `%s`", path.c_str());
+        return false;
+    }
+    bool written = true;
+    for (const String& line : lines) {
+        written = written && file.Write(line.data(), line.size()) == line.size() && file.Write("\n", 1) == 1;
+        if (!written) break;
+    }
+    // Closing flushes; only a complete file may replace the old one.
+    const bool closed = file.CloseAndCheck();
+    if (!written || !closed || Platform::RenamePath(temporary, path) != 0) {
+        Platform::RemoveFile(temporary);
+        LogWarning("Could not write file `%s`", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ZYL::FS

@@ -1,0 +1,58 @@
+// File-system functions on UTF-8 paths: existence, size, listing, folders, copying, joining, and
+// whole-file and line-wise reading and writing.
+#pragma once
+
+#include "Engine/Foundation/Core/File.h"
+#include "Engine/Foundation/Core/Strings.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ZYL::FS {
+
+// Attribute bits of a DirEntry, with the values Windows gives them.
+constexpr uint32_t FileAttributeReadOnly = 0x1;
+constexpr uint32_t FileAttributeDirectory = 0x10;
+constexpr uint32_t FileAttributeNormal = 0x80;
+constexpr uint32_t FileAttributeReparsePoint = 0x400; // a symbolic link
+
+struct DirEntry {
+    String name;
+    uint32_t attributes = 0;
+};
+
+// An existing file or folder (links followed).
+bool FileExists(const String& path);
+// The low 32 bits of the size; 0 with SDL's error text set when the file is missing.
+uint32_t QueryFileSize(const String& path);
+// Appends the folder's entries whose names do not begin with "."; false when it cannot be listed.
+bool ListDirectory(const String& folder, std::vector<DirEntry>& out);
+// Creates the one folder; an existing folder is fine. False (with a warning) on other failures.
+bool MakeDirectory(const String& folder);
+// Deletes the folder and everything below it. Symbolic links are removed, never followed.
+// A folder holding a name that begins with "." is kept (such names are not listed).
+bool DeleteDirectory(const String& folder);
+// Deletes the files directly in the folder whose names end with "save.xml" in any letter case;
+// returns how many matched.
+int DeleteSaveFiles(const String& folder);
+// Copies a file; without `overwrite` an existing destination is kept. False with a warning on failure.
+bool CopyFileTo(const String& source, const String& destination, bool overwrite);
+// Joins two path parts with one "/"; an absolute second part stands alone. Empty with a warning
+// when the result is too long for the system.
+String CombinePath(const String& first, const String& second);
+// The user's pictures folder; empty when unknown.
+String GetMyPicturesFolder();
+// Copies the lower-cased source into the sub-folder of the pictures folder; true when the source
+// exists, whether or not the copy worked.
+bool CopyFileToMyPictures(const String& source, const String& fileName, const String& subFolder,
+                          bool overwrite);
+// The whole file plus a NUL, or null when it cannot be opened; the byte count goes to `size`.
+FileBuffer ReadFileToBuffer(const String& path, size_t* size = nullptr);
+// Replaces `lines` by the file's lines split at line feeds (carriage returns stay). False, with
+// `lines` untouched, when the file cannot be opened.
+bool ReadLines(const String& path, std::vector<String>& lines);
+// Writes each line followed by a line feed. The file is replaced whole through a hidden temporary
+// file, so a failed write leaves the old one. False with a warning on failure.
+bool WriteLines(const String& path, const std::vector<String>& lines);
+
+} // namespace ZYL::FS

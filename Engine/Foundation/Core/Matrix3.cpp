@@ -1,0 +1,121 @@
+// Matrix3 arithmetic, the placement of a transformation, and the global matrix stack.
+#include "Engine/Foundation/Core/Matrix3.h"
+
+#include <vector>
+
+namespace ZYL {
+
+namespace {
+
+constexpr Matrix3 IdentityValue{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// 2 pi rounded to a float, as rotations are reduced.
+constexpr float FullTurn = 6.2831854820251465f;
+
+struct MatrixStackState {
+    Matrix3 current = IdentityValue;
+    std::vector<Matrix3> saved;
+};
+
+// Constant-initialised, so the identity is in place before any other static initialiser runs.
+constinit MatrixStackState matrixStack;
+
+} // namespace
+
+const Matrix3& Matrix3::Identity() {
+    static constexpr Matrix3 identity = IdentityValue;
+    return identity;
+}
+
+Matrix3 Matrix3::Rotation(float radians) {
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    return {c, s, 0, -s, c, 0, 0, 0, 1};
+}
+
+Matrix3 Matrix3::ScaleAround(float centreX, float centreY, float sx, float sy) {
+    return Translation(-centreX, -centreY).Multiply(Scale(sx, sy)).Multiply(Translation(centreX, centreY));
+}
+
+Matrix3 Matrix3::Multiply(const Matrix3& b) const {
+    return {m00 * b.m00 + m01 * b.m10 + m02 * b.m20, m00 * b.m01 + m01 * b.m11 + m02 * b.m21,
+            m00 * b.m02 + m01 * b.m12 + m02 * b.m22, m10 * b.m00 + m11 * b.m10 + m12 * b.m20,
+            m10 * b.m01 + m11 * b.m11 + m12 * b.m21, m10 * b.m02 + m11 * b.m12 + m12 * b.m22,
+            m20 * b.m00 + m21 * b.m10 + m22 * b.m20, m20 * b.m01 + m21 * b.m11 + m22 * b.m21,
+            m20 * b.m02 + m21 * b.m12 + m22 * b.m22};
+}
+
+float Matrix3::Determinant() const {
+    return m00 * m11 * m22 + m01 * m12 * m20 + m02 * m10 * m21 - m02 * m11 * m20 - m01 * m10 * m22 -
+           m00 * m12 * m21;
+}
+
+Matrix3 Matrix3::Inverse() const {
+    const float det = Determinant();
+    if (std::fabs(double(det)) <= 1e-8) return *this;
+    const float f = 1.0f / det;
+    return {(m11 * m22 - m12 * m21) * f, (m02 * m21 - m01 * m22) * f, (m01 * m12 - m02 * m11) * f,
+            (m12 * m20 - m10 * m22) * f, (m00 * m22 - m02 * m20) * f, (m02 * m10 - m00 * m12) * f,
+            (m10 * m21 - m11 * m20) * f, (m01 * m20 - m00 * m21) * f, (m00 * m11 - m01 * m10) * f};
+}
+
+Matrix3 LocalMatrix(float translationX, float translationY, float rotation, float scaleX, float scaleY,
+                    float pivotX, float pivotY) {
+    Matrix3 m = IdentityValue;
+    const float angle = std::fmod(rotation, FullTurn);
+    const bool rotated = angle != 0;
+    const bool scaled = scaleX != 1 || scaleY != 1;
+    const bool pivoted = pivotX != 0 || pivotY != 0;
+    const bool aroundPivot = pivoted && (rotated || scaled);
+    if (aroundPivot) m = m.Multiply(Matrix3::Translation(-pivotX, -pivotY));
+    if (scaled) m = m.Multiply(Matrix3::Scale(scaleX, scaleY));
+    if (rotated) m = m.Multiply(Matrix3::Rotation(angle));
+    if (aroundPivot) m = m.Multiply(Matrix3::Translation(pivotX, pivotY));
+    if (translationX != 0 || translationY != 0)
+        m = m.Multiply(Matrix3::Translation(translationX, translationY));
+    return m;
+}
+
+bool RectContainsLocalPoint(float x0, float y0, float x1, float y1, const Matrix3& matrix, float x, float y) {
+    const auto [lx, ly] = matrix.Inverse().TransformPoint(x, y);
+    return lx >= x0 && lx < x1 && ly >= y0 && ly < y1;
+}
+
+const Matrix3& CurrentMatrix() {
+    return matrixStack.current;
+}
+
+void SetCurrentMatrix(const Matrix3& matrix) {
+    matrixStack.current = matrix;
+}
+
+void PushMatrix() {
+    matrixStack.saved.push_back(matrixStack.current);
+}
+
+void PopMatrix() {
+    if (matrixStack.saved.empty()) {
+        matrixStack.current = IdentityValue;
+        return;
+    }
+    matrixStack.current = matrixStack.saved.back();
+    matrixStack.saved.pop_back();
+}
+
+void MultMatrix(const Matrix3& matrix) {
+    matrixStack.current = matrix.Multiply(matrixStack.current);
+}
+
+void TranslateMatrix(float x, float y) {
+    MultMatrix(Matrix3::Translation(x, y));
+}
+
+void ScaleMatrix(float sx, float sy) {
+    MultMatrix(Matrix3::Scale(sx, sy));
+}
+
+size_t MatrixStackDepth() {
+    return matrixStack.saved.size();
+}
+
+} // namespace ZYL

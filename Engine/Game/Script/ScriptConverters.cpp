@@ -1,0 +1,381 @@
+// Conversions between Lua values and engine values: the frame of a script function, the count
+// test, `this` and entity resolution, the argument converters and the result pushers. None of
+// them calls anything that can raise a Lua error.
+#include "Engine/Foundation/Core/ConfigScript.h"
+#include "Engine/Foundation/Core/Log.h"
+#include "Engine/Game/Script/ScriptChunk.h"
+#include "Engine/Game/Script/ScriptState.h"
+#include "Engine/Scene/Model/Property.h"
+#include "Engine/Scene/Model/Scriptable.h"
+#include "Engine/Scene/Model/ScriptableRegistry.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace ZYL {
+
+namespace {
+
+constexpr const char* EntityWantedType = "userdata or Game table";
+constexpr const char* PropertyWantedType = "property (number, string, table, bool, userdata, nil)";
+
+bool IsNumeric(lua_State* state, int index) {
+    return lua_isnumber(state, index) != 0;
+}
+
+bool IsText(lua_State* state, int index) {
+    const int type = lua_type(state, index);
+    return type == LUA_TSTRING || type == LUA_TNUMBER;
+}
+
+// The text of a string or number without turning a number on the stack into a string.
+String CopyText(lua_State* state, int index) {
+    lua_pushvalue(state, index);
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    String copy(text ? text : "", text ? length : 0);
+    lua_pop(state, 1);
+    return copy;
+}
+
+float ElementAsFloat(lua_State* state, int table, int element) {
+    lua_rawgeti(state, table, element);
+    const float value = static_cast<float>(lua_tonumber(state, -1));
+    lua_pop(state, 1);
+    return value;
+}
+
+// A light userdata checked against the live entities.
+Typeable* LiveEntity(lua_State* state, int index, void* address, bool* reported) {
+    if (!address) return nullptr;
+    Typeable* entity = FindLiveTypeable(address);
+    if (!entity) {
+        LogScriptWarning(state, "Argument %i names an entity that no longer exists", index);
+        if (reported) *reported = true;
+    }
+    return entity;
+}
+
+bool IsEngineTable(lua_State* state, int index) {
+    const void* identity = lua_topointer(state, index);
+    return identity && (identity == ScriptState::GameTable || identity == ScriptState::SocialManagerTable);
+}
+
+} // namespace
+
+Typeable* FindEntityByPath(const char* text) {
+    return FindScriptable(text ? std::string_view(text) : std::string_view());
+}
+
+int32_t ScriptState::RoundToInt32(double number) {
+    return RoundScriptNumber(number);
+}
+
+void ScriptState::EnterScriptFunction(lua_State* state) {
+    if (!CurrentScriptState) CurrentScriptState = state;
+}
+
+void ScriptState::LeaveScriptFunction(const char* failedFunction) {
+    CurrentScriptState = nullptr;
+    if (failedFunction) LogWarning("    in call to function %s", failedFunction);
+}
+
+Typeable* ScriptState::CheckArgs(lua_State* state, int wanted, EntityFinder finder) {
+    const int count = lua_gettop(state);
+    if (count != wanted) {
+        LogWarning("%s arguments (wanted %i, got %i)!", count < wanted ? "Not enough" : "Too much", wanted,
+                   count);
+        return nullptr;
+    }
+    bool reported = false;
+    Typeable* self = GetThis(state, 1, finder, &reported);
+    if (!self && !reported) LogScriptError(state, "`this` is null!");
+    return self;
+}
+
+Typeable* ScriptState::CheckArgsRange(lua_State* state, int minimum, int maximum, EntityFinder finder) {
+    const int count = lua_gettop(state);
+    if (count < minimum || count > maximum) {
+        LogWarning("%s arguments (wanted %i-%i, got %i)!", count < minimum ? "Not enough" : "Too much",
+                   minimum, maximum, count);
+        return nullptr;
+    }
+    bool reported = false;
+    Typeable* self = GetThis(state, 1, finder, &reported);
+    if (!self && !reported) LogScriptError(state, "`this` is null!");
+    return self;
+}
+
+Typeable* ScriptState::GetThis(lua_State* state, int index, EntityFinder finder, bool* reported) {
+    if (reported) *reported = false;
+    switch (lua_type(state, index)) {
+    case LUA_TNIL:
+        return nullptr;
+    case LUA_TLIGHTUSERDATA:
+        return LiveEntity(state, index, lua_touserdata(state, index), reported);
+    case LUA_TSTRING: {
+        const char* text = lua_tostring(state, index);
+        Typeable* found = finder ? finder(text) : nullptr;
+        if (!found) {
+            LogError("Could not find object `%s`", text);
+            if (reported) *reported = true;
+        }
+        return found;
+    }
+    case LUA_TTABLE:
+        // The Game and SocialManager tables carry their engine object in element [1].
+        if (IsEngineTable(state, index)) {
+            lua_rawgeti(state, index, 1);
+            void* address = lua_type(state, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(state, -1) : nullptr;
+            lua_pop(state, 1);
+            return LiveEntity(state, index, address, reported);
+        }
+        [[fallthrough]];
+    default:
+        WarnArgumentType(state, index, EntityWantedType);
+        LogError("");
+        if (reported) *reported = true;
+        return nullptr;
+    }
+}
+
+const char* ScriptState::GetCString(lua_State* state, int index, size_t* length) {
+    if (length) *length = 0;
+    if (IsText(state, index)) return lua_tolstring(state, index, length);
+    if (lua_isnil(state, index)) return nullptr;
+    WarnArgumentType(state, index, "string");
+    return "";
+}
+
+String ScriptState::GetString(lua_State* state, int index) {
+    if (IsText(state, index)) return CopyText(state, index);
+    WarnArgumentType(state, index, "string");
+    return {};
+}
+
+Symbol ScriptState::GetSymbol(lua_State* state, int index) {
+    if (IsText(state, index)) return InternString(CopyText(state, index));
+    WarnArgumentType(state, index, "string");
+    return InternString("");
+}
+
+int32_t ScriptState::GetInteger(lua_State* state, int index) {
+    if (IsNumeric(state, index)) return RoundToInt32(lua_tonumber(state, index));
+    WarnArgumentType(state, index, "integer number");
+    return 0;
+}
+
+uint64_t ScriptState::GetUnsigned64(lua_State* state, int index) {
+    if (IsNumeric(state, index)) return static_cast<uint32_t>(RoundToInt32(lua_tonumber(state, index)));
+    WarnArgumentType(state, index, "integer number");
+    return 0;
+}
+
+double ScriptState::GetNumber(lua_State* state, int index) {
+    if (IsNumeric(state, index)) return lua_tonumber(state, index);
+    WarnArgumentType(state, index, "number");
+    return 0.0;
+}
+
+float ScriptState::GetFloat(lua_State* state, int index) {
+    if (IsNumeric(state, index)) return static_cast<float>(lua_tonumber(state, index));
+    WarnArgumentType(state, index, "number");
+    return 0.0f;
+}
+
+bool ScriptState::GetBool(lua_State* state, int index) {
+    if (lua_type(state, index) == LUA_TBOOLEAN) return lua_toboolean(state, index) != 0;
+    WarnArgumentType(state, index, "bool");
+    return false;
+}
+
+Point ScriptState::GetPoint(lua_State* state, int index) {
+    if (!lua_istable(state, index)) {
+        WarnArgumentType(state, index, "table");
+        return {};
+    }
+    const int table = lua_absindex(state, index);
+    return {ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2)};
+}
+
+Color ScriptState::GetColor(lua_State* state, int index) {
+    if (!lua_istable(state, index)) {
+        WarnArgumentType(state, index, "color table");
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    const int table = lua_absindex(state, index);
+    Color color{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2),
+                ElementAsFloat(state, table, 3), 1.0f};
+    lua_rawgeti(state, table, 4);
+    if (IsNumeric(state, -1)) color.a = static_cast<float>(lua_tonumber(state, -1));
+    lua_pop(state, 1);
+    return color;
+}
+
+Rect ScriptState::GetRect(lua_State* state, int index) {
+    if (!lua_istable(state, index)) {
+        WarnArgumentType(state, index, "rect table");
+        return {};
+    }
+    const int table = lua_absindex(state, index);
+    return {ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2), ElementAsFloat(state, table, 3),
+            ElementAsFloat(state, table, 4)};
+}
+
+Property ScriptState::GetProperty(lua_State* state, int index) {
+    switch (lua_type(state, index)) {
+    case LUA_TNIL:
+        return Property();
+    case LUA_TBOOLEAN:
+        return Property(lua_toboolean(state, index) != 0);
+    case LUA_TNUMBER:
+        return Property(static_cast<double>(lua_tonumber(state, index)));
+    case LUA_TSTRING:
+        return Property(CopyText(state, index));
+    case LUA_TTABLE: {
+        const size_t length = lua_rawlen(state, index);
+        const int table = lua_absindex(state, index);
+        if (length == 2)
+            return Property(Point{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2)});
+        if (length == 4)
+            return Property(Color{ElementAsFloat(state, table, 1), ElementAsFloat(state, table, 2),
+                                  ElementAsFloat(state, table, 3), ElementAsFloat(state, table, 4)});
+        [[fallthrough]];
+    }
+    case LUA_TLIGHTUSERDATA: {
+        bool reported = false;
+        Typeable* entity = GetThis(state, index, FindEntityByPath, &reported);
+        if (reported) return Property();
+        Scriptable* scriptable = dynamic_cast<Scriptable*>(entity);
+        if (entity && !scriptable) {
+            LogScriptWarning(state, "Argument %i is not of class %s", index, "Scriptable");
+            return Property();
+        }
+        return Property(scriptable);
+    }
+    default:
+        WarnArgumentType(state, index, PropertyWantedType);
+        return Property();
+    }
+}
+
+ScriptCode ScriptState::GetScriptCode(lua_State* state, int index) {
+    ScriptCode code;
+    if (lua_type(state, index) == LUA_TSTRING) {
+        code.SourceCode = CopyText(state, index);
+        MainScriptState.CompileCodePiece(code.SourceCode, code);
+    } else if (lua_isfunction(state, index) && !lua_iscfunction(state, index)) {
+        // Dumped from its own position, so the function need not be the last argument.
+        DumpFunction(state, index, code.ByteCode);
+    } else {
+        WarnArgumentType(state, index, "code string");
+    }
+    return code;
+}
+
+StringMap ScriptState::GetStringMap(lua_State* state, int index) {
+    StringMap map;
+    if (!lua_istable(state, index)) {
+        WarnArgumentType(state, index, "string map table");
+        return map;
+    }
+    const int table = lua_absindex(state, index);
+    lua_pushnil(state);
+    while (lua_next(state, table) != 0) {
+        if (lua_type(state, -2) == LUA_TSTRING) map[CopyText(state, -2)] = ScriptValueText(state, -1);
+        lua_pop(state, 1);
+    }
+    return map;
+}
+
+void ScriptState::PushBool(lua_State* state, bool value) {
+    lua_pushboolean(state, value);
+}
+
+void ScriptState::PushNumber(lua_State* state, double value) {
+    lua_pushnumber(state, value);
+}
+
+void ScriptState::PushString(lua_State* state, const char* text) {
+    if (text)
+        lua_pushstring(state, text);
+    else
+        lua_pushnil(state);
+}
+
+void ScriptState::PushString(lua_State* state, std::string_view text) {
+    lua_pushlstring(state, text.data(), text.size());
+}
+
+void ScriptState::PushEntity(lua_State* state, const Typeable* entity) {
+    if (entity)
+        lua_pushlightuserdata(state, const_cast<Typeable*>(entity));
+    else
+        lua_pushnil(state);
+}
+
+void ScriptState::PushPoint(lua_State* state, Point point) {
+    lua_createtable(state, 2, 0);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(state, "PointMetatable");
+    lua_rawget(state, -2);
+    lua_remove(state, -2);
+    // Only a table can be a metatable; anything else leaves the point without one.
+    if (lua_istable(state, -1))
+        lua_setmetatable(state, -2);
+    else
+        lua_pop(state, 1);
+    lua_pushnumber(state, point.x);
+    lua_rawseti(state, -2, 1);
+    lua_pushnumber(state, point.y);
+    lua_rawseti(state, -2, 2);
+}
+
+void ScriptState::PushColor(lua_State* state, Color color) {
+    lua_createtable(state, 4, 0);
+    const float parts[4] = {color.r, color.g, color.b, color.a};
+    for (int i = 0; i < 4; ++i) {
+        lua_pushnumber(state, parts[i]);
+        lua_rawseti(state, -2, i + 1);
+    }
+}
+
+void ScriptState::PushRect(lua_State* state, Rect rect) {
+    PushColor(state, ColorFromRect(rect));
+}
+
+void ScriptState::PushProperty(lua_State* state, const Property& property) {
+    switch (property.GetType()) {
+    case PROPERTY_BOOL:
+        lua_pushboolean(state, property.GetBool());
+        break;
+    case PROPERTY_NUMBER:
+        lua_pushnumber(state, property.GetNumber());
+        break;
+    case PROPERTY_STRING:
+        PushString(state, std::string_view(property.GetString()));
+        break;
+    case PROPERTY_SCRIPTABLE:
+        PushEntity(state, property.GetScriptable());
+        break;
+    case PROPERTY_POINT:
+        PushPoint(state, property.GetPoint());
+        break;
+    case PROPERTY_COLOR:
+        PushColor(state, property.GetColor());
+        break;
+    default:
+        lua_pushnil(state);
+        break;
+    }
+}
+
+void ScriptState::PushBits(lua_State* state, uint64_t bits) {
+    char text[64];
+    for (int i = 0; i < 64; ++i)
+        text[i] = (bits >> i) & 1 ? '1' : '0';
+    lua_pushlstring(state, text, sizeof text);
+}
+
+} // namespace ZYL

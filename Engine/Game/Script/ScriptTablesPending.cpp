@@ -1,0 +1,26 @@
+// The tables whose engine classes are not part of the game yet register no functions. Each
+// definition moves out of this file into its table's own file as that class arrives.
+#include "Engine/Game/Script/ScriptTables.h"
+
+namespace ZYL {
+
+std::span<const ScriptFunction> ObjectScriptFunctions() {
+    return {};
+}
+std::span<const ScriptFunction> SceneScriptFunctions() {
+    return {};
+}
+std::span<const ScriptFunction> GameScriptFunctions() {
+    return {};
+}
+std::span<const ScriptFunction> AchievementScriptFunctions() {
+    return {};
+}
+std::span<const ScriptFunction> TaskListScriptFunctions() {
+    return {};
+}
+std::span<const ScriptFunction> SocialManagerScriptFunctions() {
+    return {};
+}
+
+} // namespace ZYL

@@ -1,0 +1,48 @@
+// The Game's services as the object model sees them.
+#pragma once
+
+#include "Engine/Foundation/Core/Strings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ZYL {
+
+class Object;
+class Scene;
+class Scriptable;
+
+// The loaded "bytecode.dat": stored handler chunks that ScriptCode offsets point into.
+struct BytecodeBlock {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+
+    bool Contains(const uint8_t* pointer) const { return Data && pointer >= Data && pointer < Data + Size; }
+};
+
+class IGameServices {
+public:
+    virtual ~IGameServices() = default;
+    // Adds a receiver of a global event; a pair already registered is not added again.
+    virtual void RegisterGlobalEvent(Symbol eventName, Scriptable* receiver) = 0;
+    virtual BytecodeBlock GetBytecodeBlock() const = 0;
+
+    // What scenes, objects and sequences ask of the Game. Without a Game the answers are neutral.
+    // The Game's interface scene (the one holding "popup_window").
+    virtual Scene* GetInterfaceScene() const { return nullptr; }
+    virtual void BlockInput() {}
+    virtual void UnblockInput() {}
+    virtual bool IsSoundPlaying(const char* /*name*/) const { return false; }
+    // A mouse button is down now and none was down in the previous frame.
+    virtual bool WasMouseButtonPressed() const { return false; }
+    // The object loses the keyboard focus without a focus event.
+    virtual void DropKeyboardFocus(Object* /*object*/) {}
+    // The running total of the estimated image bytes of scenes whose graphics are loaded.
+    virtual void AddLoadedSceneMemory(int64_t /*bytes*/) {}
+};
+
+// Set at start-up by the game layer; null until then.
+void SetGameServices(IGameServices* services);
+IGameServices* GetGameServices();
+
+} // namespace ZYL

@@ -1,0 +1,120 @@
+// Property, the engine's tagged value, and PropertyList, the named values of an entity.
+#pragma once
+
+#include "Engine/Foundation/Core/Strings.h"
+#include "Engine/Scene/Model/SceneTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ZYL {
+
+class Scriptable;
+
+// Numbered as the script enum `PropertyType`.
+enum PropertyType : uint32_t {
+    PROPERTY_NULL = 0,
+    PROPERTY_BOOL = 1,
+    PROPERTY_NUMBER = 2,
+    PROPERTY_STRING = 3,
+    PROPERTY_SCRIPTABLE = 4,
+    PROPERTY_POINT = 5,
+    PROPERTY_COLOR = 6,
+};
+
+class Property {
+public:
+    Property() = default;
+    explicit Property(bool value) : type(PROPERTY_BOOL) { slot.boolean = value; }
+    explicit Property(double value) : type(PROPERTY_NUMBER) { slot.number = value; }
+    explicit Property(const String& value) : string(value), type(PROPERTY_STRING) {}
+    explicit Property(String&& value) : string(std::move(value)), type(PROPERTY_STRING) {}
+    explicit Property(const char* value) : string(value ? value : ""), type(PROPERTY_STRING) {}
+    explicit Property(Scriptable* value) : type(PROPERTY_SCRIPTABLE) { slot.scriptable = value; }
+    explicit Property(Point value) : point(value), type(PROPERTY_POINT) {}
+    explicit Property(Color value) : color(value), type(PROPERTY_COLOR) {}
+    explicit Property(Rect value) : color(ColorFromRect(value)), type(PROPERTY_COLOR) {}
+
+    // Copies the name and only the member of the source's type; the destination's members of
+    // other types keep what they held.
+    Property(const Property& other);
+    Property(Property&& other) noexcept;
+    Property& operator=(const Property& other);
+    Property& operator=(Property&& other) noexcept;
+
+    uint32_t GetType() const { return type; }
+    bool IsNull() const { return type == PROPERTY_NULL; }
+    Symbol GetName() const { return Name; }
+    void SetName(Symbol name) { Name = name; }
+
+    // Each reads its own member whatever the type is.
+    bool GetBool() const { return slot.boolean; }
+    double GetNumber() const { return slot.number; }
+    const String& GetString() const { return string; }
+    Scriptable* GetScriptable() const { return slot.scriptable; }
+    Point GetPoint() const { return point; }
+    Color GetColor() const { return color; }
+    Rect GetRect() const { return RectFromColor(color); }
+
+    // "null", "bool", ..., "color"; "error" for any other number.
+    static const char* GetTypeName(uint32_t type);
+    // Case-insensitive; "rect" is a colour and "angle" a number; unknown names give null.
+    static uint32_t TypeFromName(std::string_view name);
+
+    // Display text: "nil", "true", "%g", the string, the path, "%g;%g", "%g;%g;%g;%g".
+    String ToString() const;
+    // Sets the type and parses the text into its member. A scriptable text names a path, which
+    // is created when it is not registered yet; the empty text is null.
+    void FromString(const char* text, uint32_t type);
+
+    // "<type number>:<text>", the form kept by the encrypted property store.
+    String ToSafeString() const;
+    // False, with a warning and a null value, when the text has no ":" or names no known type.
+    bool FromSafeString(const char* text);
+
+private:
+    union Slot {
+        bool boolean;
+        double number;
+        Scriptable* scriptable;
+    };
+
+    template <class Source> void AssignValue(Source&& other);
+
+    Slot slot{.number = 0.0};
+    String string;
+    Color color{0.0f, 0.0f, 0.0f, 1.0f};
+    Point point{0.0f, 0.0f};
+    uint32_t type = PROPERTY_NULL;
+    Symbol Name = InternString("");
+};
+
+// Named values of an entity. Names are unique; order carries no meaning (removal moves the last
+// entry into the gap).
+class PropertyList {
+public:
+    Property* Find(const char* name);
+    const Property* Find(const char* name) const;
+    // The entry, or one shared read-only null value.
+    const Property& Get(const char* name) const;
+    // Appends a null entry under the interned name.
+    Property& Add(const char* name);
+    // A null value removes the entry; false only when there was nothing to remove.
+    bool Set(const char* name, const Property& value);
+    void Remove(const char* name);
+
+    void Clear() { entries.clear(); }
+    size_t Size() const { return entries.size(); }
+    bool Empty() const { return entries.empty(); }
+    const std::vector<Property>& Entries() const { return entries; }
+    std::vector<Property>& Entries() { return entries; }
+
+    static const Property& NullProperty();
+
+private:
+    std::vector<Property> entries;
+};
+
+} // namespace ZYL

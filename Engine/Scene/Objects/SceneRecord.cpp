@@ -1,0 +1,203 @@
+// The Scene save record: the fields, the sub-scene names (each sub-scene's file read at once) and
+// the object records.
+#include "Engine/Foundation/Core/Log.h"
+#include "Engine/Scene/Objects/Object.h"
+#include "Engine/Scene/Objects/Scene.h"
+#include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Engine/Scene/Model/Serializer.h"
+
+#include <algorithm>
+
+namespace ZYL {
+
+namespace {
+
+bool IsWhite(const Color& color) {
+    return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
+}
+
+template <class T> bool Contains(const std::vector<T*>& list, const T* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Entries dropped from a list are no longer owned; the registry frees them at its final clear.
+template <class T> void ReleaseDropped(const std::vector<T*>& before, const std::vector<T*>& after) {
+    for (T* entry : before)
+        if (entry && !Contains(after, entry)) entry->SetOwnedByScene(false);
+}
+
+} // namespace
+
+void Scene::Save(Serializer& serializer) {
+    Scriptable::Save(serializer);
+    if (WasActivated) serializer.WriteBool("WasActivated", WasActivated);
+    if (Visited) serializer.WriteBool("Visited", Visited);
+    serializer.WriteUInt64("EstimatedImagesSize", EstimatedImagesSize);
+    serializer.WriteUInt64("EstimatedPaddedImagesSize", EstimatedPaddedImagesSize);
+    if (Interface) serializer.WriteScriptable("Interface", Interface);
+    if (ParentScene) serializer.WriteScriptable("ParentScene", ParentScene);
+    if (Size.x != 0.0f || Size.y != 0.0f) serializer.WritePoint("Size", Size);
+    if (HasDockedChildren) serializer.WriteBool("HasDockedChildren", HasDockedChildren);
+    if (!ClipToSize) serializer.WriteBool("ClipToSize", ClipToSize);
+    if (DrawSelf) serializer.WriteBool("DrawSelf", DrawSelf);
+    if (!IsWhite(SceneCacheColor)) serializer.WriteColor("SceneCacheColor", SceneCacheColor);
+    if (!CleanParticlesOnDeactivate)
+        serializer.WriteBool("CleanParticlesOnDeactivate", CleanParticlesOnDeactivate);
+    if (Music && *Music) serializer.WriteSymbol("Music", Music);
+    if (Paused != 0) serializer.WriteInt("Paused", Paused);
+    if (Active) serializer.WriteBool("Active", Active);
+    if (LoadingBehaviorValue != 0) serializer.WriteInt("LoadingBehavior", LoadingBehaviorValue);
+    if (SaveBehavior != 0) serializer.WriteInt("SaveBehavior", SaveBehavior);
+
+    serializer.WriteFormat("<subscenes><elements count=\"%u\">", static_cast<uint32_t>(SubScenes.size()));
+    for (const Scene* sub : SubScenes) {
+        serializer.BeginItem();
+        if (sub) serializer.WriteCData(sub->GetName());
+        serializer.CloseElement();
+    }
+    serializer.WriteRaw("</></>");
+    serializer.WriteFormat("<objects><elements count=\"%u\">", static_cast<uint32_t>(Objects.size()));
+    for (Object* object : Objects) {
+        serializer.BeginItem();
+        if (object) object->Save(serializer);
+        serializer.CloseElement();
+    }
+    serializer.WriteRaw("</></>");
+}
+
+void Scene::ResetSceneFields() {
+    WasActivated = false;
+    Visited = false;
+    LastVisited = UINT64_MAX;
+    PreloadDistance = -1;
+    LoadLevel = -1;
+    Interface = nullptr;
+    GraphNode = 0;
+    ParentScene = nullptr;
+    Size = {0.0f, 0.0f};
+    ScreenRectCache = {};
+    HasDockedChildren = false;
+    ClipToSize = true;
+    DrawSelf = false;
+    CacheStamp = 0;
+    SceneCacheColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    LocalMousePos = {0.0f, 0.0f};
+    CleanParticlesOnDeactivate = true;
+    Music = InternString("");
+    Paused = PauseType::NoPause;
+    Active = false;
+    LoadingBehaviorValue = LoadingBehavior::Normal;
+    SaveBehavior = SaveBehaviorTypes::Default;
+    ClearParticles();
+}
+
+void Scene::Load(Serializer& serializer) {
+    ResetSceneFields();
+    Scriptable::Load(serializer);
+    serializer.ReadBool("WasActivated", WasActivated);
+    serializer.ReadBool("Visited", Visited);
+    serializer.ReadUInt64("EstimatedImagesSize", EstimatedImagesSize);
+    serializer.ReadUInt64("EstimatedPaddedImagesSize", EstimatedPaddedImagesSize);
+    Scriptable* link = nullptr;
+    if (serializer.ReadScriptable("Interface", link, EntityKind::Scene))
+        Interface = static_cast<Scene*>(link);
+    link = nullptr;
+    if (serializer.ReadScriptable("ParentScene", link, EntityKind::Scene)) {
+        Scene* parent = static_cast<Scene*>(link);
+        if (parent && (parent == this ||
+                       ChainReaches<Scene>(parent, this, [](const Scene* s) { return s->ParentScene; }))) {
+            LogWarning("Parent scene `%s` of `%s` refused: it lies below it", parent->GetPath().c_str(),
+                       GetName().c_str());
+            parent = nullptr;
+        }
+        ParentScene = parent;
+    }
+    serializer.ReadPoint("Size", Size);
+    serializer.ReadBool("HasDockedChildren", HasDockedChildren);
+    serializer.ReadBool("ClipToSize", ClipToSize);
+    serializer.ReadBool("DrawSelf", DrawSelf);
+    serializer.ReadColor("SceneCacheColor", SceneCacheColor);
+    serializer.ReadBool("CleanParticlesOnDeactivate", CleanParticlesOnDeactivate);
+    serializer.ReadSymbol("Music", Music);
+    serializer.ReadInt("Paused", Paused);
+    serializer.ReadBool("Active", Active);
+    serializer.ReadInt("LoadingBehavior", LoadingBehaviorValue);
+    serializer.ReadInt("SaveBehavior", SaveBehavior);
+    serializer.ReadUInt("VariantFlag", VariantFlag);
+
+    // Entries are registered under the path this scene is known by, which stays right even when
+    // the record itself names no parent.
+    const String basePath = GetRegisteredPath() ? *GetRegisteredPath() : GetPath();
+    ReadSubScenes(serializer, basePath);
+    ReadObjects(serializer, basePath);
+    SortDrawingOrder();
+    DrawingOrderDirty = false;
+}
+
+void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
+    const std::vector<Scene*> before = SubScenes;
+    std::vector<Scene*> read;
+    const bool present = serializer.ReadList(
+        "subscenes", [&](uint32_t count) { read.reserve(count); },
+        [&](uint32_t index) {
+            const String name = serializer.ReadText();
+            if (name.empty()) return;
+            const String path = basePath + name + "/";
+            Scriptable* entity = GetOrCreateScriptable(path);
+            if (!entity || entity->GetTypeTag() != TAG_SCENE) {
+                LogWarning("Sub-scene %u `%s` of `%s` is not a scene", index, name.c_str(), basePath.c_str());
+                return;
+            }
+            Scene* sub = static_cast<Scene*>(entity);
+            if (Contains(read, sub) || (sub->IsOwnedByScene() && !Contains(before, sub))) {
+                LogWarning("Sub-scene `%s` of `%s` already has a place in the tree", name.c_str(),
+                           basePath.c_str());
+                return;
+            }
+            sub->SetOwnedByScene(true);
+            read.push_back(sub);
+            sub->LoadFromFile(path);
+            // The scene that lists it owns it, whatever its own record named.
+            sub->ParentScene = this;
+        });
+    if (!present) return;
+    ReleaseDropped(before, read);
+    SubScenes = std::move(read);
+}
+
+void Scene::ReadObjects(Serializer& serializer, const String& basePath) {
+    const std::vector<Object*> before = Objects;
+    std::vector<Object*> read;
+    const bool present = serializer.ReadList(
+        "objects", [&](uint32_t count) { read.reserve(count); },
+        [&](uint32_t index) {
+            if (!serializer.EnterElement("object")) return;
+            if (!serializer.HasAttribute("name")) {
+                LogWarning("Object %u of `%s` has no name and was skipped", index, basePath.c_str());
+                serializer.LeaveElement();
+                return;
+            }
+            const String name(serializer.ReadAttribute("name"));
+            const String path = basePath + name;
+            Scriptable* entity = GetOrCreateScriptable(path);
+            Object* object =
+                entity && IsObjectTag(entity->GetTypeTag()) ? static_cast<Object*>(entity) : nullptr;
+            if (!object) {
+                LogWarning("Object %u `%s` of `%s` is not an object", index, name.c_str(), basePath.c_str());
+            } else if (Contains(read, object) || (object->IsOwnedByScene() && !Contains(before, object))) {
+                LogWarning("Object `%s` of `%s` already has a place in the tree", name.c_str(),
+                           basePath.c_str());
+            } else {
+                object->SetOwnedByScene(true);
+                read.push_back(object);
+                object->Load(serializer);
+                object->SetParentScene(this);
+            }
+            serializer.LeaveElement();
+        });
+    if (!present) return;
+    ReleaseDropped(before, read);
+    Objects = std::move(read);
+}
+
+} // namespace ZYL

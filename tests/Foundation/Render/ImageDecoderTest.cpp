@@ -1,0 +1,412 @@
+// Image decoding: the error table, the PNG, JPEG and container forms, edge replication, ownership.
+#include "Engine/Foundation/Render/ImageDecoder.h"
+
+#include "fixtures/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace ZYL {
+namespace {
+
+using namespace Fixtures;
+
+// Tracks live blocks so a test can tell what a decode left behind.
+std::map<void*, size_t>& LiveBlocks() {
+    static std::map<void*, size_t> blocks;
+    return blocks;
+}
+void* TrackedAllocate(size_t size) {
+    void* block = std::malloc(size);
+    LiveBlocks()[block] = size;
+    return block;
+}
+void TrackedRelease(void* block) {
+    ASSERT_EQ(LiveBlocks().erase(block), 1u) << "freed a block the allocator never gave";
+    std::free(block);
+}
+const ImageAllocator Tracked{TrackedAllocate, TrackedRelease};
+
+class ImageDecoder : public ::testing::Test {
+protected:
+    void SetUp() override { LiveBlocks().clear(); }
+    void TearDown() override {
+        FreeImageDescriptor(image, &Tracked);
+        EXPECT_TRUE(LiveBlocks().empty()) << LiveBlocks().size() << " blocks leaked";
+    }
+    ResultCode Decode(const Bytes& bytes, uint32_t flags = 0) {
+        return DecodeImageMemory(image, bytes.data(), bytes.size(), flags, &Tracked);
+    }
+    // B, G, R(, A) of a canvas pixel.
+    const uint8_t* Pixel(uint32_t x, uint32_t y) const {
+        return image.pixels + (size_t(y) * image.canvasWidth + x) * image.channels;
+    }
+    ImageDescriptor image;
+};
+
+Bytes RgbaPng(uint32_t w, uint32_t h) {
+    return EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(w, h, 4, PatternPixel));
+}
+Bytes GreyPng(uint32_t w, uint32_t h, uint8_t value) {
+    return EncodePng(w, h, PNG_COLOR_TYPE_GRAY, 8, Bytes(size_t(w) * h, value));
+}
+Bytes Prefix(Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+Bytes WithLE32(Bytes bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = uint8_t(value >> (8 * i));
+    return bytes;
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<Bytes()> make;
+    ResultCode expected;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageDecoderFailure : public ImageDecoder, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ImageDecoderFailure, ReturnsItsCodeAndLeavesNothingBehind) {
+    const Bytes bytes = GetParam().make();
+    image.sourceKind = ImageSourceNone;
+    EXPECT_EQ(Decode(bytes, ImageDecodePowerOfTwo), GetParam().expected);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.alphaMask, nullptr);
+}
+
+Bytes ContainerOf(uint32_t tag, uint32_t w, uint32_t h, Bytes payload,
+                  std::vector<ContainerChunk> chunks = {}) {
+    return BuildImageContainer({tag, w, h, w, h, std::move(chunks), std::move(payload)});
+}
+
+const FailureCase FailureCases[] = {
+    {"FifteenBytes", [] { return Bytes(15, 0x89); }, IMGO},
+    {"SixteenZeros", [] { return Bytes(16, 0); }, IMGP},
+    {"UnsupportedContainer", [] { return Bytes{'J', 'J', 'J', 'J', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
+     IMGQ},
+    {"TruncatedPng", [] { return Prefix(RgbaPng(8, 8), 20); }, IMGQ},
+    {"PngWithBrokenData",
+     [] {
+         Bytes b = RgbaPng(8, 8);
+         b[b.size() - 20] ^= 0xFF;
+         return b;
+     },
+     IMGQ},
+    {"PalettePng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_PALETTE, 8, Bytes(16, 3)); }, IMGR},
+    {"SixteenBitPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_RGB, 16, Bytes(96, 9)); }, IMGR},
+    {"GreyAlphaPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(32, 9)); }, IMGR},
+    {"FourBitGreyPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY, 4, Bytes(8, 0x5A)); }, IMGR},
+    {"CmykJpeg", [] { return EncodeJpeg(8, 8, 4, Bytes(256, 40)); }, IMGR},
+    {"JpegWithoutFrames",
+     [] {
+         Bytes b(64, 0);
+         b[0] = 0xFF;
+         b[1] = 0xD8;
+         return b;
+     },
+     IMGQ},
+    {"ContainerTooShortForHeader",
+     [] {
+         return Prefix(ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})), 24);
+     },
+     IMGS},
+    {"ContainerUnknownTag",
+     [] {
+         return ContainerOf(0x12345678, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255}));
+     },
+     IMGS},
+    {"ContainerPayloadPastEnd",
+     [] {
+         return Prefix(ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(8, 8, {1, 2, 3, 255})), 100);
+     },
+     IMGS},
+    {"ContainerPayloadSizeHuge",
+     [] { return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8)), 28, 0xFFFFFFF0); }, IMGS},
+    {"ContainerChunkSectionPastEnd",
+     [] { return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8)), 24, 0xFFFFFFF0); }, IMGS},
+    {"ContainerChunkPastSection",
+     [] {
+         return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{7, Bytes(4, 1)}}), 40,
+                         0x7FFFFFFF);
+     },
+     IMGS},
+    {"ContainerChunkCountPastSection",
+     [] {
+         return WithLE32(ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{7, Bytes(4, 1)}}), 32, 1000);
+     },
+     IMGS},
+    {"ContainerMaskTooShort",
+     [] {
+         return ContainerOf(ImageContainerPng, 8, 8, RgbaPng(8, 8), {{ImageChunkAlphaMask, Bytes(7, 0xFF)}});
+     },
+     IMGR},
+    {"ContainerMaskThenBadPayload",
+     [] {
+         return ContainerOf(ImageContainerPng, 8, 8, GreyPng(8, 8, 3),
+                            {{ImageChunkAlphaMask, Bytes(8, 0xFF)}});
+     },
+     IMGR},
+    {"ContainerZeroWidth",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 0, 8, FlatJpeg(8, 8, {1, 2, 3, 255}));
+     },
+     IMGR},
+    {"ContainerJpegSizeDiffersFromHeader",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 4, 8, FlatJpeg(8, 8, {1, 2, 3, 255}));
+     },
+     IMGR},
+    {"ContainerJpegLargerThanHeader",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 8, 8, FlatJpeg(64, 64, {1, 2, 3, 255}));
+     },
+     IMGR},
+    {"ContainerPngNotRgba",
+     [] {
+         return ContainerOf(ImageContainerPng, 4, 4, EncodePng(4, 4, PNG_COLOR_TYPE_RGB, 8, Bytes(48, 1)));
+     },
+     IMGR},
+    {"ContainerPngSizeDiffers", [] { return ContainerOf(ImageContainerPng, 8, 9, RgbaPng(8, 8)); }, IMGR},
+    {"ContainerCorruptJpeg",
+     [] {
+         Bytes j(40, 0);
+         j[0] = 0xFF;
+         j[1] = 0xD8;
+         return ContainerOf(ImageContainerJpeg, 8, 8, j);
+     },
+     IMGQ},
+    {"AlphaFormRgbAlpha",
+     [] {
+         return ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                            JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), RgbaPng(8, 8)));
+     },
+     IMGR},
+    {"AlphaFormAlphaUnreadable",
+     [] {
+         return ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                            JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), Bytes(40, 7)));
+     },
+     IMGQ},
+    {"AlphaFormAlphaLarger",
+     [] {
+         return ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                            JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(16, 16, 1)));
+     },
+     IMGR},
+    {"AlphaFormAlphaPastEnd",
+     [] {
+         Bytes c = ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                               JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(8, 8, 1)));
+         return WithLE32(c, 36, 0xFFFFFF00);
+     },
+     IMGS},
+    {"AlphaFormJpegPastEnd",
+     [] {
+         Bytes c = ContainerOf(ImageContainerJpegAlpha, 8, 8,
+                               JpegAlphaPayload(FlatJpeg(8, 8, {9, 9, 9, 255}), GreyPng(8, 8, 1)));
+         return WithLE32(c, 32, 0xFFFFFF00);
+     },
+     IMGS},
+    {"AlphaFormNoSubHeader",
+     [] { return Prefix(ContainerOf(ImageContainerJpegAlpha, 8, 8, Bytes(12, 0)), 40); }, IMGS},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(FailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageDecoder, PngOnPowerOfTwoCanvasReplicatesEightRowsAndColumns) {
+    ASSERT_EQ(Decode(RgbaPng(300, 200), ImageDecodePowerOfTwo), 0u);
+    EXPECT_EQ(image.width, 300u);
+    EXPECT_EQ(image.height, 200u);
+    EXPECT_EQ(image.canvasWidth, 512u);
+    EXPECT_EQ(image.canvasHeight, 256u);
+    EXPECT_EQ(image.nominalWidth, 300u);
+    EXPECT_EQ(image.nominalHeight, 200u);
+    EXPECT_EQ(image.sourceKind, ImageSourcePng);
+    EXPECT_EQ(image.channels, 4u);
+    EXPECT_EQ(image.alphaMask, nullptr);
+    for (uint32_t y : {0u, 77u, 199u}) {
+        for (uint32_t x : {0u, 150u, 299u}) {
+            const Rgba want = PatternPixel(x, y);
+            const uint8_t* got = Pixel(x, y);
+            ASSERT_EQ(got[0], want.b);
+            ASSERT_EQ(got[1], want.g);
+            ASSERT_EQ(got[2], want.r);
+            ASSERT_EQ(got[3], want.a);
+        }
+    }
+    for (uint32_t y = 200; y < 208; ++y)
+        EXPECT_EQ(std::memcmp(Pixel(0, y), Pixel(0, 199), 300 * 4), 0) << "row " << y;
+    for (uint32_t y = 0; y < 200; ++y)
+        for (uint32_t x = 300; x < 308; ++x)
+            ASSERT_EQ(std::memcmp(Pixel(x, y), Pixel(299, y), 4), 0) << x << "," << y;
+}
+
+TEST_F(ImageDecoder, WithoutTheFlagTheCanvasIsThePicture) {
+    ASSERT_EQ(Decode(RgbaPng(300, 200)), 0u);
+    EXPECT_EQ(image.canvasWidth, 300u);
+    EXPECT_EQ(image.canvasHeight, 200u);
+    ASSERT_EQ(LiveBlocks().size(), 1u);
+    EXPECT_EQ(LiveBlocks().begin()->second, 300u * 200u * 4u);
+}
+
+TEST_F(ImageDecoder, OpaquePngsDecodeToBgraWithFullAlpha) {
+    const Bytes rgb = EncodePng(5, 3, PNG_COLOR_TYPE_RGB, 8, MakeSamples(5, 3, 3, PatternPixel));
+    ASSERT_EQ(Decode(rgb), 0u);
+    EXPECT_EQ(image.channels, 4u);
+    const Rgba want = PatternPixel(4, 2);
+    EXPECT_EQ(Pixel(4, 2)[0], want.b);
+    EXPECT_EQ(Pixel(4, 2)[1], want.g);
+    EXPECT_EQ(Pixel(4, 2)[2], want.r);
+    EXPECT_EQ(Pixel(4, 2)[3], 255);
+
+    ASSERT_EQ(Decode(GreyPng(3, 3, 77)), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Pixel(2, 2)[i], 77);
+    EXPECT_EQ(Pixel(2, 2)[3], 255);
+}
+
+TEST_F(ImageDecoder, JpegFileDecodesToBgr) {
+    ASSERT_EQ(Decode(FlatJpeg(20, 10, {200, 100, 50, 255}), ImageDecodePowerOfTwo), 0u);
+    EXPECT_EQ(image.sourceKind, ImageSourceJpeg);
+    EXPECT_EQ(image.channels, 3u);
+    EXPECT_EQ(image.canvasWidth, 32u);
+    EXPECT_EQ(image.canvasHeight, 16u);
+    EXPECT_EQ(image.nominalWidth, 20u);
+    for (auto [x, y] : {std::pair{0u, 0u}, {19u, 9u}, {27u, 3u}, {5u, 15u}}) {
+        EXPECT_NEAR(Pixel(x, y)[0], 50, 2) << x << "," << y;
+        EXPECT_NEAR(Pixel(x, y)[1], 100, 2);
+        EXPECT_NEAR(Pixel(x, y)[2], 200, 2);
+    }
+}
+
+TEST_F(ImageDecoder, GreyJpegDecodesToThreeEqualChannels) {
+    ASSERT_EQ(Decode(EncodeJpeg(8, 8, 1, Bytes(64, 90))), 0u);
+    EXPECT_EQ(image.channels, 3u);
+    EXPECT_NEAR(Pixel(3, 3)[0], 90, 1);
+    EXPECT_EQ(Pixel(3, 3)[0], Pixel(3, 3)[2]);
+}
+
+TEST_F(ImageDecoder, ContainerWithoutChunksHasItsPayloadAtOffset32) {
+    const Bytes jpeg = FlatJpeg(16, 8, {10, 20, 30, 255});
+    const Bytes container = BuildImageContainer({ImageContainerJpeg, 16, 8, 64, 32, {}, jpeg});
+    ASSERT_EQ(container.size(), 32 + jpeg.size());
+    ASSERT_EQ(Decode(container), 0u);
+    EXPECT_EQ(image.sourceKind, ImageSourceJpeg);
+    EXPECT_EQ(image.channels, 3u);
+    EXPECT_EQ(image.width, 16u);
+    EXPECT_EQ(image.nominalWidth, 64u);
+    EXPECT_EQ(image.nominalHeight, 32u);
+    EXPECT_EQ(image.alphaMask, nullptr);
+    EXPECT_NEAR(Pixel(15, 7)[2], 10, 2);
+}
+
+TEST_F(ImageDecoder, ContainerPngKeepsItsMaskAndSkipsOtherChunks) {
+    const Bytes mask = MakeAlphaMask(10, 7, [](uint32_t x, uint32_t y) { return (x + y) % 3 == 0; });
+    const Bytes container = BuildImageContainer({ImageContainerPng,
+                                                 10,
+                                                 7,
+                                                 20,
+                                                 14,
+                                                 {{9, Bytes(5, 0xAB)}, {ImageChunkAlphaMask, mask}, {2, {}}},
+                                                 RgbaPng(10, 7)});
+    ASSERT_EQ(Decode(container, ImageDecodePowerOfTwo), 0u);
+    EXPECT_EQ(image.sourceKind, ImageSourcePng);
+    EXPECT_EQ(image.channels, 4u);
+    EXPECT_EQ(image.canvasWidth, 16u);
+    EXPECT_EQ(image.canvasHeight, 8u);
+    EXPECT_EQ(image.nominalWidth, 20u);
+    ASSERT_NE(image.alphaMask, nullptr);
+    EXPECT_EQ(std::memcmp(image.alphaMask, mask.data(), mask.size()), 0);
+    EXPECT_EQ(LiveBlocks()[image.alphaMask], mask.size());
+    const Rgba want = PatternPixel(9, 6);
+    EXPECT_EQ(Pixel(9, 6)[2], want.r);
+    EXPECT_EQ(Pixel(9, 6)[3], want.a);
+    EXPECT_EQ(std::memcmp(Pixel(9, 7), Pixel(9, 6), 4), 0);
+}
+
+TEST_F(ImageDecoder, JpegWithAlphaTakesTheGreyPngAsFourthByte) {
+    const uint32_t w = 12, h = 6;
+    const Bytes alpha =
+        EncodePng(w, h, PNG_COLOR_TYPE_GRAY, 8, MakeSamples(w, h, 1, [](uint32_t x, uint32_t y) {
+                      return Rgba{uint8_t(x * 20 + y), 0, 0, 0};
+                  }));
+    const Bytes container =
+        BuildImageContainer({ImageContainerJpegAlpha,
+                             w,
+                             h,
+                             w,
+                             h,
+                             {},
+                             JpegAlphaPayload(FlatJpeg(w, h, {60, 120, 180, 255}), alpha, 5)});
+    ASSERT_EQ(Decode(container, ImageDecodePowerOfTwo), 0u);
+    EXPECT_EQ(image.sourceKind, ImageSourceJpegWithAlpha);
+    EXPECT_EQ(image.channels, 4u);
+    EXPECT_EQ(image.canvasWidth, 16u);
+    EXPECT_EQ(image.canvasHeight, 8u);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            ASSERT_EQ(Pixel(x, y)[3], uint8_t(x * 20 + y));
+            ASSERT_NEAR(Pixel(x, y)[0], 180, 2);
+            ASSERT_NEAR(Pixel(x, y)[2], 60, 2);
+        }
+    // Edges of a four-byte picture carry the alpha along.
+    EXPECT_EQ(Pixel(15, 5)[3], Pixel(11, 5)[3]);
+    EXPECT_EQ(Pixel(11, 7)[3], Pixel(11, 5)[3]);
+}
+
+TEST_F(ImageDecoder, ReplicationStopsAfterEightPixels) {
+    ASSERT_EQ(Decode(RgbaPng(3, 2), ImageDecodePowerOfTwo), 0u);
+    EXPECT_EQ(image.canvasWidth, 4u);
+    EXPECT_EQ(image.canvasHeight, 2u);
+    EXPECT_EQ(std::memcmp(Pixel(3, 1), Pixel(2, 1), 4), 0);
+
+    ASSERT_EQ(Decode(RgbaPng(17, 1), ImageDecodePowerOfTwo), 0u);
+    EXPECT_EQ(image.canvasWidth, 32u);
+    EXPECT_EQ(std::memcmp(Pixel(24, 0), Pixel(16, 0), 4), 0);
+    // Pixel 25 was never written: only its neighbour's copy is fixed, so compare bounds only.
+    EXPECT_EQ(image.canvasHeight, 1u);
+}
+
+TEST_F(ImageDecoder, ANewDecodeFreesWhatTheDescriptorHeld) {
+    const Bytes mask = MakeAlphaMask(4, 4, [](uint32_t, uint32_t) { return true; });
+    ASSERT_EQ(Decode(BuildImageContainer({ImageContainerPng, 4, 4, 4, 4, {{1, mask}}, RgbaPng(4, 4)})), 0u);
+    ASSERT_EQ(LiveBlocks().size(), 2u);
+    ASSERT_EQ(Decode(FlatJpeg(8, 8, {1, 1, 1, 255})), 0u);
+    EXPECT_EQ(LiveBlocks().size(), 1u);
+    EXPECT_EQ(image.alphaMask, nullptr);
+    EXPECT_EQ(Decode(Bytes(16, 0)), IMGP);
+    EXPECT_TRUE(LiveBlocks().empty());
+}
+
+TEST_F(ImageDecoder, FilesAreReadFromDisk) {
+    TempFolder folder;
+    const std::string path = folder.Write("a.png", RgbaPng(6, 6));
+    ASSERT_EQ(DecodeImageFile(image, path.c_str(), 0, &Tracked), 0u);
+    EXPECT_EQ(image.width, 6u);
+    EXPECT_EQ(DecodeImageFile(image, (folder.Path() / "missing.png").c_str(), 0, &Tracked), FourCC("FILF"));
+    EXPECT_EQ(image.pixels, nullptr);
+    const std::string empty = folder.Write("empty.png", Bytes{});
+    EXPECT_EQ(DecodeImageFile(image, empty.c_str(), 0, &Tracked), FourCC("FILH"));
+}
+
+TEST(NextPowerOfTwo, RoundsUpFromOne) {
+    EXPECT_EQ(NextPowerOfTwo(0), 1u);
+    EXPECT_EQ(NextPowerOfTwo(1), 1u);
+    EXPECT_EQ(NextPowerOfTwo(300), 512u);
+    EXPECT_EQ(NextPowerOfTwo(4096), 4096u);
+    EXPECT_EQ(NextPowerOfTwo(0x80000001u), 0u);
+}
+
+} // namespace
+} // namespace ZYL

@@ -1,0 +1,269 @@
+// The SDL event pump: engine events, mouse and first-finger state, minimise and resize, the event watch.
+#include "fixtures/RenderRecordingDevice.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <thread>
+
+namespace ZYL {
+namespace {
+
+using ::testing::ElementsAre;
+using Testing::RecordingRendererTest;
+
+class RenderEventPumpTest : public RecordingRendererTest {
+protected:
+    void SetUp() override {
+        RecordingRendererTest::SetUp();
+        Start(800, 600);
+        CurrentMouseState = {};
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        renderer->TakeAppEvents();
+    }
+
+    void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void Window(uint8_t kind, int data1 = 0, int data2 = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        e.window.windowID = SDL_GetWindowID(renderer->window);
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+        Push(e);
+    }
+    void Key(SDL_Keycode key, uint16_t mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        Push(e);
+    }
+    void Text(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+        Push(e);
+    }
+    void Button(uint32_t type, uint8_t button, int x, int y, uint32_t which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.which = which;
+        Push(e);
+    }
+    void Finger(uint32_t type, int64_t id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    }
+    void Plain(uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        Push(e);
+    }
+    std::vector<uint32_t> Pump() {
+        renderer->PumpSDLEvents();
+        return renderer->TakeAppEvents();
+    }
+};
+
+TEST_F(RenderEventPumpTest, EventsBecomeEngineEventsInOrder) {
+    Plain(SDL_QUIT);
+    Plain(SDL_APP_TERMINATING);
+    Plain(SDL_APP_LOWMEMORY);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Window(SDL_WINDOWEVENT_MOVED, 10, 10);
+    Key(SDLK_BACKSPACE, KMOD_NONE);
+    Key(SDLK_TAB, KMOD_NONE);
+    Key(SDLK_RETURN, KMOD_NONE);
+    Key(SDLK_a, KMOD_NONE);
+    Text("a");
+    EXPECT_THAT(Pump(), ElementsAre(AppEventQuit, AppEventLowMemory, AppEventFocusLost, AppEventFocusGained,
+                                    (8u << 8) + 7, (9u << 8) + 7, (13u << 8) + 7, (97u << 8) + 7));
+    EXPECT_TRUE(Pump().empty());
+}
+
+TEST_F(RenderEventPumpTest, AltF4QuitsOnlyWithExactlyOneAlt) {
+    struct Case {
+        uint16_t mod;
+        bool quits;
+    };
+    const Case cases[] = {{KMOD_LALT, true},
+                          {KMOD_RALT, true},
+                          {KMOD_LALT | KMOD_NUM, false},
+                          {KMOD_RALT | KMOD_CAPS, false},
+                          {KMOD_LALT | KMOD_RALT, false},
+                          {KMOD_NONE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mod);
+        Key(SDLK_F4, c.mod);
+        const auto events = Pump();
+        EXPECT_EQ(events == std::vector<uint32_t>{AppEventQuit}, c.quits);
+        if (!c.quits) {
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+TEST_F(RenderEventPumpTest, TextInputQueuesEveryCodePoint) {
+    struct Case {
+        const char* text;
+        std::vector<uint32_t> codes;
+    };
+    const std::vector<Case> cases = {
+        {"\xC3\xA9", {0xE9}},             // e with acute accent: one character, not -61
+        {"a\xE2\x82\xAC", {'a', 0x20AC}}, // euro sign
+        {"\xF0\x9F\x99\x82", {0x1F642}},  // beyond the 16-bit range
+        {"\xC3", {0xFFFD}},               // cut short
+        {"\xFFz", {0xFFFD, 'z'}},         // not UTF-8 at all
+        {"\xC0\xAF", {0xFFFD}},           // overlong
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Text(c.text);
+        std::vector<uint32_t> expected;
+        for (uint32_t code : c.codes)
+            expected.push_back(CharacterEvent(code));
+        EXPECT_EQ(Pump(), expected);
+    }
+}
+
+TEST_F(RenderEventPumpTest, MouseButtonsAndPosition) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 5;
+    motion.motion.y = 6;
+    Push(motion);
+    Pump();
+    EXPECT_FLOAT_EQ(CurrentMouseState.x, 5);
+    EXPECT_FLOAT_EQ(CurrentMouseState.y, 6);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 11, 21);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.buttons, (1u << 1) | (1u << 3));
+    EXPECT_FLOAT_EQ(CurrentMouseState.x, 11);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.buttons, 1u << 3);
+    EXPECT_FLOAT_EQ(CurrentMouseState.y, 22);
+    // The mouse events SDL makes from touch are ignored.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 99, 99, SDL_TOUCH_MOUSEID);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.buttons, 1u << 3);
+    EXPECT_FLOAT_EQ(CurrentMouseState.x, 12);
+}
+
+TEST_F(RenderEventPumpTest, OnlyTheFirstFingerActsAsTheLeftButton) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.buttons, 2u);
+    EXPECT_FLOAT_EQ(CurrentMouseState.x, 400);
+    EXPECT_FLOAT_EQ(CurrentMouseState.y, 150);
+    EXPECT_EQ(renderer->trackedFingerId, 7);
+
+    // A second finger neither moves the pointer nor releases anything.
+    Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
+    Finger(SDL_FINGERUP, 8, 0.9f, 0.9f);
+    SDL_Event move{};
+    move.type = SDL_FINGERMOTION;
+    move.tfinger.fingerId = 7;
+    move.tfinger.x = 0.1f;
+    Push(move);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.buttons, 2u);
+    EXPECT_FLOAT_EQ(CurrentMouseState.x, 400);
+
+    // Lifting the tracked finger releases the left button even while the mouse holds it.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+    Finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.buttons, 0u);
+    EXPECT_FLOAT_EQ(CurrentMouseState.x, 200);
+    EXPECT_FLOAT_EQ(CurrentMouseState.y, 300);
+    EXPECT_EQ(renderer->trackedFingerId, -1);
+}
+
+TEST_F(RenderEventPumpTest, MinimiseAndRestoreGateTheFrame) {
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_THAT(Pump(), ElementsAre(AppEventMinimised));
+    EXPECT_EQ(renderer->minimised, 1);
+    Window(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_THAT(Pump(), ElementsAre(AppEventRestored));
+    EXPECT_EQ(renderer->minimised, 0);
+    renderer->minimised = 1;
+    Plain(SDL_APP_DIDENTERFOREGROUND);
+    EXPECT_THAT(Pump(), ElementsAre(AppEventRestored));
+    EXPECT_EQ(renderer->minimised, 0);
+}
+
+TEST_F(RenderEventPumpTest, ResizeToTheSameSizeKeepsTheLetterbox) {
+    renderer->unitsPerPixel = 123.0f; // recomputing would overwrite it
+    Window(SDL_WINDOWEVENT_RESIZED, 800, 600);
+    EXPECT_THAT(Pump(), ElementsAre(AppEventResized));
+    EXPECT_EQ(renderer->unitsPerPixel, 123.0f);
+    EXPECT_EQ(script.Count("Reset"), 0u);
+}
+
+TEST_F(RenderEventPumpTest, ResizeToANewSizeResetsToIt) {
+    SDL_SetWindowSize(renderer->window, 1024, 768);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Window(SDL_WINDOWEVENT_RESIZED, 1024, 768);
+    EXPECT_THAT(Pump(), ElementsAre(AppEventResized));
+    EXPECT_EQ(renderer->windowWidth, 1024);
+    EXPECT_EQ(renderer->windowHeight, 768);
+    EXPECT_FLOAT_EQ(renderer->visibleOriginX, 176.0f);
+    EXPECT_THAT(script.Lines("Reset"), ElementsAre("Reset 1024x768 windowed=true"));
+}
+
+TEST_F(RenderEventPumpTest, BackgroundWatchCallsTheGameAndStopsDrawing) {
+    struct Seen {
+        void* argument = nullptr;
+        int value = -1;
+        int calls = 0;
+    } seen;
+    renderer->backgroundArgument = &seen;
+    renderer->backgroundCallback = [](void* argument, int value) {
+        auto* s = static_cast<Seen*>(argument);
+        s->argument = argument;
+        s->value = value;
+        ++s->calls;
+    };
+    SDL_Event other{};
+    other.type = SDL_APP_DIDENTERBACKGROUND;
+    EXPECT_EQ(Renderer::OnAppEvent(renderer.get(), &other), 1);
+    EXPECT_EQ(seen.calls, 0);
+    SDL_Event background{};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    // SDL may deliver it on another thread.
+    std::thread([&] { EXPECT_EQ(Renderer::OnAppEvent(renderer.get(), &background), 1); }).join();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.argument, &seen);
+    EXPECT_EQ(seen.value, 0);
+    EXPECT_EQ(renderer->minimised, 1);
+    // Without a callback it still marks the window minimised.
+    renderer->minimised = 0;
+    renderer->backgroundCallback = nullptr;
+    Renderer::OnAppEvent(renderer.get(), &background);
+    EXPECT_EQ(renderer->minimised, 1);
+}
+
+TEST_F(RenderEventPumpTest, CursorOperationsForgetTheHardwareCursor) {
+    renderer->currentHardwareCursor = reinterpret_cast<SDL_Cursor*>(uintptr_t(0x10));
+    SDL_ShowCursor(SDL_ENABLE);
+    ResetHardwareCursor();
+    EXPECT_EQ(renderer->currentHardwareCursor, nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_ShowCursor(SDL_ENABLE);
+    HideSystemCursor(nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
+} // namespace
+} // namespace ZYL

@@ -1,0 +1,331 @@
+// Texture records on the recording device: creation, the queue from other threads, its time budget,
+// deletion, updates and picking.
+#include "fixtures/RenderRecordingDevice.h"
+
+#include "tests/fixtures/ImageFixtures.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace ZYL {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Testing::RecordingRendererTest;
+
+class RenderTextureTest : public RecordingRendererTest {
+protected:
+    // A decoded picture whose pixel i holds the bytes (i, i + 1, i + 2[, alpha]).
+    DecodedTexture Picture(uint32_t width, uint32_t height, uint32_t channels, uint32_t canvasWidth = 0,
+                           uint32_t canvasHeight = 0) {
+        DecodedTexture image;
+        image.width = image.nominalWidth = width;
+        image.height = image.nominalHeight = height;
+        image.canvasWidth = canvasWidth ? canvasWidth : width;
+        image.canvasHeight = canvasHeight ? canvasHeight : height;
+        image.channels = channels;
+        const size_t count = size_t(image.canvasWidth) * image.canvasHeight;
+        image.pixels = static_cast<uint8_t*>(SDL_malloc(count * channels));
+        for (size_t i = 0; i < count; ++i)
+            for (uint32_t c = 0; c < channels; ++c)
+                image.pixels[i * channels + c] = c == 3 ? uint8_t(i % 2 ? 200 : 5) : uint8_t(i + c);
+        return image;
+    }
+    Gfx::Recording::RecordingTexture* DeviceTexture(Texture* texture) {
+        return static_cast<Gfx::Recording::RecordingTexture*>(texture->deviceTexture);
+    }
+};
+
+TEST_F(RenderTextureTest, DecodedPicturesUploadAtOnceOnTheRenderThread) {
+    Start();
+    DecodedTexture image = Picture(3, 2, 3);
+    Texture* texture = CreateTextureFromDecoded("rgb.jpg", image);
+    EXPECT_EQ(image.pixels, nullptr);
+    ASSERT_TRUE(texture->ready);
+    EXPECT_EQ(texture->flags, TextureFlagDecodedImage);
+    EXPECT_THAT(script.Lines("CreateTexture"), ElementsAre("CreateTexture #1 3x2 usage=0 format=1 pool=1"));
+    // Three-byte pixels gain an opaque alpha.
+    const auto& memory = DeviceTexture(texture)->memory;
+    EXPECT_THAT(std::vector<uint8_t>(memory.begin() + 4, memory.begin() + 8), ElementsAre(1, 2, 3, 255));
+    EXPECT_EQ(GetTexturePixel(texture, 1, 0), 0xFF030201u);
+    // A picture without a mask and without alpha is opaque everywhere it exists.
+    EXPECT_EQ(GetTextureAlpha(texture, 2, 1), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 3, 0), 0);
+    EXPECT_EQ(GetTextureAlpha(texture, -1, 0), 0);
+    renderer->DeleteTexture(texture);
+    EXPECT_EQ(script.liveTextures, 0);
+}
+
+TEST_F(RenderTextureTest, PickingReadsAlphaFromTheMaskOrTheTexels) {
+    Start();
+    DecodedTexture image = Picture(4, 2, 4);
+    Texture* texels = CreateTextureFromDecoded("rgba.png", image);
+    EXPECT_EQ(GetTextureAlpha(texels, 0, 0), 5);
+    EXPECT_EQ(GetTextureAlpha(texels, 1, 0), 200);
+    EXPECT_EQ(GetTextureAlpha(texels, 4, 0), 0);
+    EXPECT_EQ(GetTextureAlpha(texels, 0, 2), 0);
+
+    DecodedTexture masked = Picture(4, 2, 4);
+    masked.alphaMask = static_cast<uint8_t*>(SDL_malloc(1));
+    masked.alphaMask[0] = 0x21; // pixels 0 and 5
+    Texture* withMask = CreateTextureFromDecoded("masked.zyl", masked);
+    script.log.clear();
+    EXPECT_EQ(GetTextureAlpha(withMask, 0, 0), 255);
+    EXPECT_EQ(GetTextureAlpha(withMask, 1, 0), 0);
+    EXPECT_EQ(GetTextureAlpha(withMask, 1, 1), 255);
+    // The mask answers without touching the device.
+    EXPECT_EQ(script.Count("LockRect"), 0u);
+    renderer->DeleteTexture(texels);
+    renderer->DeleteTexture(withMask);
+}
+
+TEST_F(RenderTextureTest, BuildAlphaMaskMarksPixelsAboveEight) {
+    Start();
+    Texture* texture = renderer->CreateEmptyTexture(3, 3, TextureFlagDynamic, 3, 3);
+    std::vector<uint8_t> pixels(9 * 4, 0);
+    const uint8_t firsts[9] = {0, 8, 9, 255, 1, 100, 0, 0, 200};
+    for (int i = 0; i < 9; ++i)
+        pixels[i * 4] = firsts[i];
+    BuildAlphaMask(texture, pixels.data());
+    ASSERT_NE(texture->alphaMask, nullptr);
+    EXPECT_EQ(texture->alphaMask[0], 0x2C); // pixels 2, 3 and 5
+    EXPECT_EQ(texture->alphaMask[1], 0x01); // pixel 8
+    // Building again starts from a cleared mask.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    BuildAlphaMask(texture, pixels.data());
+    EXPECT_EQ(texture->alphaMask[0], 0);
+    renderer->DeleteTexture(texture);
+}
+
+TEST_F(RenderTextureTest, OversizedCanvasWarnsAndStillUploads) {
+    Start(1366, 768, 0, 1);
+    ASSERT_TRUE(TexturesNeedPowerOfTwo());
+    DecodedTexture image = Picture(3000, 1000, 3, 4096, 1024);
+    Texture* texture = CreateTextureFromDecoded("wide.jpg", image);
+    EXPECT_TRUE(log->Contains("Texture {wide.jpg} has dimensions: 4096x1024 (bigger than 2048!)"));
+    EXPECT_TRUE(texture->ready);
+    EXPECT_EQ(texture->width, 3000.0f);
+    EXPECT_EQ(texture->textureWidth, 4096.0f);
+    renderer->DeleteTexture(texture);
+}
+
+TEST_F(RenderTextureTest, EmptyTexturesRoundUpWithoutNonPowerOfTwoSupport) {
+    struct Case {
+        int npot;
+        int width, height, nominalWidth, nominalHeight;
+        float textureWidth, textureHeight, expectNominalWidth, expectNominalHeight;
+    };
+    const Case cases[] = {
+        {0, 300, 200, 0, 0, 300, 200, 300, 200},
+        {1, 300, 200, 0, 0, 512, 256, 300, 200},
+        {1, 64, 1, 32, 0, 64, 1, 64, 1},
+        {1, 65, 33, 100, 50, 128, 64, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Start(1366, 768, 0, c.npot);
+        Texture* texture = renderer->CreateEmptyTexture(c.width, c.height, TextureFlagDynamic, c.nominalWidth,
+                                                        c.nominalHeight);
+        EXPECT_EQ(texture->textureWidth, c.textureWidth);
+        EXPECT_EQ(texture->textureHeight, c.textureHeight);
+        EXPECT_EQ(texture->nominalWidth, c.expectNominalWidth);
+        EXPECT_EQ(texture->nominalHeight, c.expectNominalHeight);
+        EXPECT_EQ(texture->channels, 4u);
+        EXPECT_THAT(script.Lines("CreateTexture"),
+                    Contains(HasSubstr(
+                        fmt::format("{}x{} usage=1 format=1 pool=0", c.textureWidth, c.textureHeight))));
+        renderer->DeleteTexture(texture);
+        renderer.reset();
+    }
+}
+
+TEST_F(RenderTextureTest, DynamicTexturesAreManagedWithoutDeviceSupport) {
+    script.caps.caps2 = 0;
+    Start();
+    Texture* texture = renderer->CreateEmptyTexture(8, 8, TextureFlagDynamic, 8, 8);
+    EXPECT_THAT(script.Lines("CreateTexture"), ElementsAre(HasSubstr("8x8 usage=0 format=1 pool=1")));
+    EXPECT_TRUE(renderer->dynamicTextures.empty());
+    std::vector<uint8_t> pixels(8 * 8 * 4, 7);
+    script.log.clear();
+    renderer->UpdateTexture(texture, 8, 8, pixels.data());
+    // No discard without dynamic textures: the rectangle is locked.
+    EXPECT_THAT(script.Lines("LockRect"), ElementsAre(HasSubstr("0,0,8,8 flags=0")));
+    renderer->DeleteTexture(texture);
+}
+
+TEST_F(RenderTextureTest, UpdatesRewriteTheTopLeftOfTheTexture) {
+    Start();
+    Texture* texture = renderer->CreateEmptyTexture(4, 4, TextureFlagDynamic, 4, 4);
+    ASSERT_TRUE(texture->ready);
+    std::vector<uint8_t> whole(4 * 4 * 4, 9);
+    script.log.clear();
+    renderer->UpdateTexture(texture, 4, 4, whole.data());
+    EXPECT_THAT(script.Lines("LockRect"), ElementsAre(HasSubstr("0,0,4,4 flags=1")));
+
+    // Part of the texture with three-byte pixels: a locked rectangle and opaque alpha.
+    texture->channels = 3;
+    const uint8_t part[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    script.log.clear();
+    renderer->UpdateTexture(texture, 2, 2, part);
+    EXPECT_THAT(script.Lines("LockRect"), ElementsAre(HasSubstr("0,0,2,2 flags=0")));
+    const auto& memory = DeviceTexture(texture)->memory;
+    EXPECT_THAT(std::vector<uint8_t>(memory.begin() + 16, memory.begin() + 24),
+                ElementsAre(7, 8, 9, 255, 10, 11, 12, 255));
+    EXPECT_EQ(memory[8], 9);
+
+    // A caller claiming more than the texture holds never writes past it.
+    std::vector<uint8_t> big(100 * 100 * 4, 1);
+    script.log.clear();
+    texture->channels = 4;
+    renderer->UpdateTexture(texture, 100, 100, big.data());
+    EXPECT_THAT(script.Lines("LockRect"), ElementsAre(HasSubstr("0,0,4,4 flags=1")));
+
+    // Off the render thread, or before the texture is ready, nothing happens.
+    script.log.clear();
+    std::thread([&] { renderer->UpdateTexture(texture, 4, 4, whole.data()); }).join();
+    texture->ready = 0;
+    renderer->UpdateTexture(texture, 4, 4, whole.data());
+    EXPECT_EQ(script.Count("LockRect"), 0u);
+    texture->ready = 1;
+    renderer->DeleteTexture(texture);
+}
+
+TEST_F(RenderTextureTest, OtherThreadsQueueTheirWork) {
+    Start();
+    Texture* decoded = nullptr;
+    Texture* empty = nullptr;
+    std::thread([&] {
+        DecodedTexture image = Picture(2, 2, 4);
+        decoded = CreateTextureFromDecoded("loader.png", image);
+        empty = renderer->CreateEmptyTexture(16, 8, TextureFlagDynamic, 16, 8);
+    }).join();
+    EXPECT_FALSE(decoded->ready);
+    EXPECT_FALSE(empty->ready);
+    EXPECT_EQ(renderer->PendingTextureCommands(), 2u);
+    EXPECT_EQ(script.Count("CreateTexture"), 0u);
+
+    renderer->ProcessTextureCommands();
+    EXPECT_TRUE(decoded->ready);
+    EXPECT_TRUE(empty->ready);
+    EXPECT_EQ(empty->width, 16.0f);
+    EXPECT_EQ(renderer->PendingTextureCommands(), 0u);
+    EXPECT_EQ(GetTexturePixel(decoded, 1, 0), 0xC8030201u);
+
+    std::thread([&] {
+        renderer->DeleteTexture(decoded);
+        renderer->DeleteTexture(empty);
+    }).join();
+    EXPECT_EQ(renderer->PendingTextureCommands(), 2u);
+    renderer->ProcessTextureCommands();
+    EXPECT_EQ(script.liveTextures, 0);
+}
+
+TEST_F(RenderTextureTest, DeletingAQueuedUploadDropsItsPixelsAndQueuesOneDelete) {
+    Start();
+    std::thread([&] {
+        DecodedTexture image = Picture(2, 2, 4);
+        Texture* texture = CreateTextureFromDecoded("gone.png", image);
+        renderer->DeleteTexture(texture);
+    }).join();
+    ASSERT_EQ(renderer->PendingTextureCommands(), 1u);
+    EXPECT_EQ(renderer->textureCommands[0].kind, TextureCommandDelete);
+    EXPECT_EQ(renderer->textureCommands[0].pixels, nullptr);
+    renderer->ProcessTextureCommands();
+    EXPECT_EQ(script.Count("CreateTexture"), 0u);
+    EXPECT_EQ(renderer->PendingTextureCommands(), 0u);
+}
+
+TEST_F(RenderTextureTest, QueueStopsWhenTheBudgetIsSpent) {
+    Start();
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            renderer->CreateEmptyTexture(4, 4, TextureFlagDynamic, 4, 4);
+    }).join();
+    // The first command alone outlasts the 20 ms budget; the check comes before each command.
+    script.createTextureDelay = std::chrono::milliseconds(25);
+    renderer->ProcessTextureCommands();
+    EXPECT_EQ(script.Count("CreateTexture"), 1u);
+    EXPECT_EQ(renderer->PendingTextureCommands(), 2u);
+    script.createTextureDelay = std::chrono::milliseconds(0);
+    renderer->ProcessTextureCommands();
+    EXPECT_EQ(renderer->PendingTextureCommands(), 0u);
+    for (Texture* texture : std::vector<Texture*>(renderer->dynamicTextures))
+        renderer->DeleteTexture(texture);
+}
+
+TEST_F(RenderTextureTest, UnknownKindsAreDropped) {
+    Start();
+    TextureCommand odd;
+    odd.texture = renderer->CreateEmptyTexture(4, 4, TextureFlagDecodedImage, 4, 4);
+    odd.kind = 2;
+    odd.pixels = static_cast<uint8_t*>(SDL_malloc(16));
+    renderer->QueueTextureCommand(odd);
+    script.log.clear();
+    renderer->ProcessTextureCommands();
+    EXPECT_EQ(renderer->PendingTextureCommands(), 0u);
+    EXPECT_EQ(script.Count("CreateTexture"), 0u);
+    renderer->DeleteTexture(odd.texture);
+}
+
+TEST_F(RenderTextureTest, DeletingARecordTheFrameStillDrawsWaitsForTheExecution) {
+    Start();
+    Texture* texture = MakeTexture();
+    renderer->Begin();
+    Quad(texture);
+    renderer->DeleteTexture(texture);
+    EXPECT_EQ(script.liveTextures, 1);
+    EXPECT_THAT(renderer->deferredDeletes, ElementsAre(texture));
+    renderer->End();
+    // It was bound when the frame ran, and freed afterwards.
+    EXPECT_THAT(script.log, Contains("SetTexture 0 #1"));
+    EXPECT_EQ(script.liveTextures, 0);
+    EXPECT_TRUE(renderer->deferredDeletes.empty());
+
+    // Between frames the record goes at once.
+    Texture* other = MakeTexture();
+    renderer->DeleteTexture(other);
+    EXPECT_EQ(script.liveTextures, 0);
+}
+
+TEST_F(RenderTextureTest, CreationFailuresAreFatal) {
+    Start();
+    struct Case {
+        Gfx::Result result;
+        const char* text;
+    };
+    const Case cases[] = {{Gfx::OutOfMemory, "Out of memory!"},
+                          {Gfx::OutOfVideoMemory, "Out of video memory"},
+                          {Gfx::InvalidCall, "Invalid call"},
+                          {Gfx::Fail, "Unknown error"}};
+    for (const Case& c : cases) {
+        script.createTextureResult = c.result;
+        EXPECT_EXIT(MakeTexture(), ::testing::ExitedWithCode(3),
+                    std::string("Error creating DirectX texture! Error: ") + c.text);
+    }
+}
+
+TEST_F(RenderTextureTest, LoadingFilesDecodesOnTheCanvasTheDeviceNeeds) {
+    Start(1366, 768, 0, 1);
+    Fixtures::TempFolder folder;
+    const Fixtures::Bytes samples = Fixtures::MakeSamples(300, 200, 4, Fixtures::PatternPixel);
+    const std::string path = folder.Write("picture.png", Fixtures::EncodePng(300, 200, 6, 8, samples));
+    Texture* texture = LoadTextureFromFile(path.c_str());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->ready);
+    EXPECT_EQ(texture->width, 300.0f);
+    EXPECT_EQ(texture->textureWidth, 512.0f);
+    EXPECT_EQ(texture->textureHeight, 256.0f);
+    // Picking reads the picture's own alpha.
+    EXPECT_EQ(GetTextureAlpha(texture, 7, 9), Fixtures::PatternPixel(7, 9).a);
+    renderer->DeleteTexture(texture);
+
+    const std::string missing = (folder.Path() / "missing.png").string();
+    EXPECT_EQ(LoadTextureFromFile(missing.c_str()), nullptr);
+    EXPECT_TRUE(log->Contains("Loading image " + missing + " failed: "));
+}
+
+} // namespace
+} // namespace ZYL
