@@ -23,7 +23,13 @@ bool TruncateToInt(float value, int& out) {
     return true;
 }
 
-// A nominal-size point as a pixel of the picture.
+// The value w - floor(w / size) * size; a size of 0 leaves it as it is.
+float Wrap(float value, float size) {
+    return size != 0 ? value - std::floor(value / size) * size : value;
+}
+
+} // namespace
+
 bool PicturePixel(const Texture* texture, float x, float y, int& px, int& py) {
     int ix, iy;
     if (!TruncateToInt(x, ix) || !TruncateToInt(y, iy)) return false;
@@ -31,13 +37,6 @@ bool PicturePixel(const Texture* texture, float x, float y, int& px, int& py) {
     const float scaleY = texture->nominalHeight > 0 ? texture->height / texture->nominalHeight : 1.0f;
     return TruncateToInt(float(ix) * scaleX, px) && TruncateToInt(float(iy) * scaleY, py);
 }
-
-// The value w - floor(w / size) * size; a size of 0 leaves it as it is.
-float Wrap(float value, float size) {
-    return size != 0 ? value - std::floor(value / size) * size : value;
-}
-
-} // namespace
 
 uint64_t TextureByteSize(const Texture* texture) {
     if (!texture) return 0;

@@ -37,6 +37,8 @@ struct ImageSize {
 
 // The memory a texture record stands for: its canvas times its channels, plus the picking mask.
 uint64_t TextureByteSize(const Texture* texture);
+// A point in nominal pixels (truncated) as a pixel of the texture's picture; false when out of range.
+bool PicturePixel(const Texture* texture, float x, float y, int& px, int& py);
 // Deletes a texture record through the renderer, or at once when there is no renderer.
 void ReleaseTexture(Texture* texture);
 

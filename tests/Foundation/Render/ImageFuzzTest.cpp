@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Render/ImageDecoder.h"
 
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/Mutation.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -44,45 +45,6 @@ std::vector<Bytes> Seeds() {
     };
 }
 
-void Mutate(Bytes& bytes, std::mt19937& random) {
-    auto pick = [&](size_t n) { return n ? size_t(random() % n) : 0; };
-    const int edits = 1 + int(random() % 4);
-    for (int e = 0; e < edits && !bytes.empty(); ++e) {
-        switch (random() % 6) {
-        case 0:
-            bytes[pick(bytes.size())] ^= uint8_t(1u << (random() % 8));
-            break;
-        case 1:
-            bytes[pick(bytes.size())] = uint8_t(random());
-            break;
-        case 2: { // a boundary value into a 32-bit field, mostly in the container's header
-            static const uint32_t values[] = {0,          1,          0x7F,       0xFF,      0xFFFF,
-                                              0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0};
-            const size_t at =
-                (random() % 2 ? pick(std::min<size_t>(bytes.size(), 64) / 4) * 4 : pick(bytes.size()));
-            const uint32_t v = values[random() % std::size(values)];
-            for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
-                bytes[at + i] = uint8_t(v >> (8 * i));
-            break;
-        }
-        case 3:
-            bytes.resize(pick(bytes.size() + 1));
-            break;
-        case 4: { // repeat a slice
-            const size_t from = pick(bytes.size()), len = pick(std::min<size_t>(64, bytes.size() - from) + 1);
-            bytes.insert(bytes.begin() + long(pick(bytes.size())), bytes.begin() + long(from),
-                         bytes.begin() + long(from + len));
-            break;
-        }
-        default: { // remove a slice
-            const size_t from = pick(bytes.size()), len = pick(std::min<size_t>(64, bytes.size() - from) + 1);
-            bytes.erase(bytes.begin() + long(from), bytes.begin() + long(from + len));
-            break;
-        }
-        }
-    }
-}
-
 TEST(ImageFuzz, MutatedFilesDecodeOrFailCleanly) {
     std::mt19937 random(20240611);
     const std::vector<Bytes> seeds = Seeds();
@@ -93,7 +55,7 @@ TEST(ImageFuzz, MutatedFilesDecodeOrFailCleanly) {
         FreeImageDescriptor(image, &Counted);
         for (int round = 0; round < 2000; ++round) {
             Bytes bytes = seed;
-            Mutate(bytes, random);
+            MutateBytes(bytes, random);
             const uint32_t flags = random() % 2;
             const ResultCode code = DecodeImageMemory(image, bytes.data(), bytes.size(), flags, &Counted);
             if (code == 0) {
