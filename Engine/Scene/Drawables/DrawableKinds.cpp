@@ -19,6 +19,7 @@ void RegisterDrawableKinds() {
     RegisterAnimationKind(ANIMATION_VIDEO,
                           []() -> std::unique_ptr<Animation> { return std::make_unique<VideoAnimation>(); });
     SetParticleListMaker([]() -> std::unique_ptr<ParticleList> { return std::make_unique<LiveParticleList>(); });
+    InstallResourceVideoPlayback();
 }
 
 } // namespace ZYL

@@ -55,5 +55,7 @@ struct VideoPlaybackHooks {
 
 void SetVideoPlaybackHooks(const VideoPlaybackHooks& hooks);
 const VideoPlaybackHooks& GetVideoPlaybackHooks();
+// Installs the playback over the Video resource and its stream (RegisterDrawableKinds does).
+void InstallResourceVideoPlayback();
 
 } // namespace ZYL
