@@ -52,7 +52,6 @@ class GameInfo : public ISaveGameInfo {
 public:
     uint32_t GetGameVariant() const override { return variant; }
     size_t GetVariantCount() const override { return 1; }
-    bool IsPreviewMode() const override { return false; }
     uint32_t variant = 2;
 };
 
