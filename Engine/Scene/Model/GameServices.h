@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace ZYL {
 
 class Object;
 class Property;
+class ResourceManager;
 class Scene;
 class Scriptable;
 namespace Resource {
@@ -59,6 +61,14 @@ public:
     // Each hint picker counts its picks; the new count stamps the hinted object.
     virtual uint32_t IncrementHintCounter() { return 0; }
     virtual uint32_t IncrementSecondHintCounter() { return 0; }
+    // The Game's resource manager, through which drawables fetch images, fonts and videos.
+    virtual ResourceManager* GetResourceManager() const { return nullptr; }
+    // The current translation of a key: the empty key gives the empty text, a key without a
+    // record "#NOTEXT#", a record without text nothing at all.
+    virtual std::optional<WideString> GetTranslation(const char* key) const {
+        if (!key || !*key) return WideString();
+        return WideString(u"#NOTEXT#");
+    }
 };
 
 // Set at start-up by the game layer; null until then.
