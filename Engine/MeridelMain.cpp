@@ -2,6 +2,7 @@
 #include "Engine/Foundation/Core/App.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
 #include "Engine/Foundation/Sound/SoundSubsystem.h"
+#include "Engine/Game/EngineKinds.h"
 #include "Engine/Game/Script/ScriptServices.h"
 #include "Engine/Scene/Model/FileSaveStore.h"
 #include "Engine/Scene/Model/RendererSceneAdapter.h"
@@ -21,5 +22,7 @@ int main(int argumentCount, char** arguments) {
     static ZYL::FileSaveStore saveFiles;
     ZYL::SetSceneRenderer(&sceneRenderer);
     ZYL::SetSaveFileStore(&saveFiles);
+    // Scenes, objects and drawables are made by name while the game files are read.
+    ZYL::RegisterEngineKinds();
     ZYL::GameMain(argumentCount, arguments);
 }
