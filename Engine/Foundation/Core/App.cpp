@@ -289,7 +289,10 @@ void UpdateApp(App& app, double dt) {
 
 void HandleAppEvents(App& app) {
     IAppRenderer* renderer = AppRenderer();
+    // Emptied before handling: a handler that pumps (a wait for scene loading) queues new events,
+    // and those belong to the next frame.
     const std::vector<AppEvent> events = renderer->PendingAppEvents();
+    renderer->ClearAppEvents();
     for (const AppEvent event : events) {
         switch (event) {
         case AppEventQuit:
@@ -325,7 +328,6 @@ void HandleAppEvents(App& app) {
         AppSocials()->HandleEngineEvent(event);
         if ((event & 0xFF) == AppEventCharacter) app.Game->AddTypedCharacter(event >> 8);
     }
-    renderer->ClearAppEvents();
 }
 
 void ResumeGame(App& app) {

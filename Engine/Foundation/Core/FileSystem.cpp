@@ -122,21 +122,65 @@ int DeleteSaveFiles(const String& folder) {
     return matches;
 }
 
+namespace {
+
+// The Windows code a copy failure of that system error would have given, so the warnings read as
+// they do there; an error with no counterpart is a general failure.
+unsigned WindowsCopyError(int error, bool atDestination) {
+    switch (error) {
+    case ENOENT:
+        return atDestination ? 3 : 2; // path not found, file not found
+    case ENOTDIR:
+        return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return 5; // access denied
+    case EEXIST:
+        return 80; // file exists
+    case EBUSY:
+    case ETXTBSY:
+        return 32; // sharing violation
+    case ENOSPC:
+    case EDQUOT:
+        return 112; // disk full
+    case EMFILE:
+    case ENFILE:
+        return 4; // too many open files
+    case ENOMEM:
+        return 8; // not enough memory
+    case EINVAL:
+        return 87; // invalid parameter
+    case ENAMETOOLONG:
+        return 206; // file name too long
+    case EFBIG:
+        return 223; // file too large
+    case ELOOP:
+        return 1921; // the name cannot be resolved
+    case EIO:
+        return 1117; // device input/output error
+    default:
+        return 31; // general failure
+    }
+}
+
+} // namespace
+
 bool CopyFileTo(const String& source, const String& destination, bool overwrite) {
     const Platform::CopyFailure failure = Platform::CopyRegularFile(source, destination, overwrite);
-    const int error = failure.error;
-    if (error == 0) return true;
+    if (failure.error == 0) return true;
     const char* from = source.c_str();
     const char* to = destination.c_str();
-    if (error == EACCES || error == EPERM || error == EROFS)
-        LogWarning("Could not copy file {%s} to {%s}: access denied", from, to);
-    else if (error == ENOENT && !failure.atDestination)
+    const unsigned code = WindowsCopyError(failure.error, failure.atDestination);
+    if (code == 2)
         LogWarning("Could not copy file {%s} to {%s}: source file not found", from, to);
-    else if (error == ENOENT || error == ENOTDIR)
+    else if (code == 5)
+        LogWarning("Could not copy file {%s} to {%s}: access denied", from, to);
+    else if (code == 3)
         LogWarning("Could not copy file {%s} to {%s}: path not found", from, to);
     else
-        LogWarning("Could not copy file {%s} to {%s}: windows error %u", from, to,
-                   static_cast<unsigned>(error));
+        LogWarning("Could not copy file {%s} to {%s}: windows error %u", from, to, code);
     return false;
 }
 

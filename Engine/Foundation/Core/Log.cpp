@@ -59,6 +59,7 @@ struct LogState {
     bool everOpened = false;
     std::vector<std::pair<LogLevel, std::string>> earlyLines;
     SharedMemory channel;
+    std::string channelName;
     uint32_t lastCounter = 0;
     std::function<void(lua_State*)> stackDumper = DumpScriptStack;
     std::function<void(const char*, const std::string&)> errorReport;
@@ -125,6 +126,12 @@ void ReportToAnalytics(const char* kind, const std::string& text) {
         report = State().errorReport;
     }
     if (report) report(kind, text);
+}
+
+// The writer is another process; the counter is the only signal it gives.
+uint32_t ChannelCounter(LogState& state) {
+    return le32toh(std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(state.channel.Data()))
+                       .load(std::memory_order_acquire));
 }
 
 void DumpStackOf(lua_State* state) {
@@ -319,13 +326,17 @@ void OpenLogFileIn(const std::string& folder) {
         LogWrite(level, text);
     if (!file) LogWarning("Creating log file `%s` failed!", state.path.c_str());
 
-    state.channel.OpenOrCreate(DebugConsoleChannelName(), DebugConsoleSize);
+    // A block that outlived an earlier run still holds that run's text: its counter counts as taken.
+    state.channelName = DebugConsoleChannelName();
     state.lastCounter = 0;
+    if (state.channel.OpenOrCreate(state.channelName, DebugConsoleSize)) state.lastCounter = ChannelCounter(state);
 }
 
 void CloseLog() {
     LogState& state = State();
     std::lock_guard guard(state.lock);
+    // The block goes with the run, so no later run finds a command that was meant for this one.
+    if (state.channel.IsOpen()) SharedMemory::Remove(state.channelName);
     state.channel.Close();
     state.sinks.clear();
     if (!state.path.empty()) {
@@ -345,13 +356,10 @@ std::string PollDebugConsole() {
     LogState& state = State();
     std::lock_guard guard(state.lock);
     if (!state.channel.IsOpen()) return {};
-    unsigned char* block = state.channel.Data();
-    // The writer is another process; the counter is the only signal it gives.
-    const uint32_t counter = le32toh(
-        std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(block)).load(std::memory_order_acquire));
+    const uint32_t counter = ChannelCounter(state);
     if (counter == state.lastCounter) return {};
     state.lastCounter = counter;
-    const char* text = reinterpret_cast<const char*>(block + 4);
+    const char* text = reinterpret_cast<const char*>(state.channel.Data() + 4);
     return std::string(text, strnlen(text, DebugConsoleTextSize));
 }
 

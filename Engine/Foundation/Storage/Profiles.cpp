@@ -1,6 +1,7 @@
 // Profile slots: "profile_list.txt", creating, deleting and selecting slots, and save paths.
 #include "Engine/Foundation/Storage/Profiles.h"
 
+#include "Engine/Foundation/Core/App.h"
 #include "Engine/Foundation/Core/FileSystem.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Core/SaveFolder.h"
@@ -118,7 +119,7 @@ std::string ProfileSlots::GetSavePath(uint32_t mode, const SaveTarget& target, c
         std::string path = folder + "scene" + base + "save.xml";
         if (writing || FS::FileExists(path)) return path;
     }
-    const bool preview = GameInfo && GameInfo->IsPreviewMode();
+    const bool preview = PreviewMode;
     std::string definition;
     if (target.IsGame)
         definition = preview ? "game.preview" : "game.xml";

@@ -25,7 +25,6 @@ public:
     virtual uint32_t GetGameVariant() const = 0;
     // The number of entries of the game's variant list.
     virtual size_t GetVariantCount() const = 0;
-    virtual bool IsPreviewMode() const = 0;
 };
 
 // A scriptable as its save path sees it.

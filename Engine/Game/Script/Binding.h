@@ -61,6 +61,16 @@ template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
     return typed;
 }
 
+// `this` of a bound function: an entity of another class warns and gives null, whatever the
+// class's rule for arguments, so the function does nothing and returns nil.
+template <class T> T* AsThis(lua_State* state, Typeable* entity) {
+    using Class = ScriptEntityClass<std::remove_const_t<T>>;
+    if (!entity) return nullptr;
+    T* typed = Class::TagFits(entity->GetTypeTag()) ? dynamic_cast<T*>(entity) : nullptr;
+    if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", 1, Class::Name);
+    return typed;
+}
+
 template <class T> T* GetEntity(lua_State* state, int index, EntityFinder finder = FindEntityByPath) {
     return AsEntity<T>(state, index, ScriptState::GetThis(state, index, finder));
 }
@@ -229,7 +239,7 @@ template <ScriptName Name, auto F, EntityFinder Finder> int Bound(lua_State* s) 
     Typeable* entity = Counts::Required == Counts::Total
                            ? ScriptState::CheckArgs(s, Counts::Total + 1, Finder)
                            : ScriptState::CheckArgsRange(s, Counts::Required + 1, Counts::Total + 1, Finder);
-    Self* self = AsEntity<Self>(s, 1, entity);
+    Self* self = AsThis<Self>(s, entity);
     if (!self) {
         ScriptState::LeaveScriptFunction(Name.Text);
         lua_pushnil(s);

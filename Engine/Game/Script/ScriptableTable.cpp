@@ -12,9 +12,11 @@ int RunEventHandler(lua_State* state) {
     ScriptState::EnterScriptFunction(state);
     Scriptable* self = Binding::GetEntity<Scriptable>(state, 1);
     const Scriptable* owner = Binding::GetEntity<Scriptable>(state, 2);
-    const char* event = ScriptState::GetCString(state, 3);
+    // Read as a copy: converting in place would turn a numeric event name into a string, and the
+    // arguments go back to the caller as they came.
+    const String event = lua_isnil(state, 3) ? String() : ScriptState::GetString(state, 3);
     const Property value = ScriptState::GetProperty(state, 4);
-    const EventHandler* handler = owner ? owner->FindEventHandler(event ? event : "") : nullptr;
+    const EventHandler* handler = owner ? owner->FindEventHandler(event.c_str()) : nullptr;
     if (handler) ScriptState::RunCodeOn(state, self, handler->Code, value);
     ScriptState::LeaveScriptFunction(nullptr);
     return lua_gettop(state);

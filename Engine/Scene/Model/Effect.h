@@ -32,6 +32,7 @@ public:
     virtual bool Update(double dt) = 0;
 
     // A running effect is not restarted; otherwise it starts and applies its first value at once.
+    // Without an owner nothing starts and the first such call warns.
     void Start();
     // Queues "EffectEnd" on the owner when the effect was running.
     void Stop();
@@ -43,6 +44,9 @@ public:
     bool Paused = false;
     bool Started = false;
     double Time = -1.0; // since the last start; -1 while never started or stopped
+
+private:
+    bool missingOwnerReported = false;
 };
 
 using EffectMaker = std::unique_ptr<Effect> (*)();

@@ -11,6 +11,9 @@ namespace ZYL {
 class Object;
 class Scene;
 class Scriptable;
+namespace Resource {
+class Sound;
+}
 
 // The loaded "bytecode.dat": stored handler chunks that ScriptCode offsets point into.
 struct BytecodeBlock {
@@ -33,6 +36,9 @@ public:
     virtual void BlockInput() {}
     virtual void UnblockInput() {}
     virtual bool IsSoundPlaying(const char* /*name*/) const { return false; }
+    // The sound of the Game's sound table with that name; null, after the warning "Could not
+    // find sound `%s`", when the table has none (without a Game no name is known).
+    virtual Resource::Sound* GetSound(const char* name) const;
     // A mouse button is down now and none was down in the previous frame.
     virtual bool WasMouseButtonPressed() const { return false; }
     // The object loses the keyboard focus without a focus event.

@@ -220,7 +220,12 @@ bool PropertyList::Set(const char* name, const Property& value) {
     Property* entry = Find(name);
     if (!entry) {
         if (value.IsNull()) return false;
+        // The value may be an entry of this list, which adding can move: take it first.
+        Property copy = value;
         entry = &Add(name);
+        copy.SetName(entry->GetName());
+        *entry = std::move(copy);
+        return true;
     }
     if (value.IsNull()) {
         Remove(name);

@@ -1,4 +1,6 @@
-// Registration points of the services the object model calls outward through.
+// Registration points of the services the object model calls outward through, and the answers
+// given where no Game is there to answer.
+#include "Engine/Foundation/Core/Log.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/SaveFileStore.h"
 #include "Engine/Scene/Model/ScriptHost.h"
@@ -23,6 +25,11 @@ void SetGameServices(IGameServices* services) {
 }
 IGameServices* GetGameServices() {
     return gameServices;
+}
+
+Resource::Sound* IGameServices::GetSound(const char* name) const {
+    LogWarning("Could not find sound `%s`", name ? name : "");
+    return nullptr;
 }
 
 void SetSaveFileStore(ISaveFileStore* store) {

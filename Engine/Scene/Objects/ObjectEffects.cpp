@@ -9,6 +9,13 @@ namespace ZYL {
 
 void Effect::Start() {
     if (Started && Time >= 0.0) return;
+    // The kinds read their owner when they start; an effect made outside an object has none.
+    if (!Owner) {
+        if (!missingOwnerReported)
+            LogWarning("Effect `%s` (%s) has no owner and cannot start", Name ? Name : "", GetTypeName());
+        missingOwnerReported = true;
+        return;
+    }
     Started = true;
     Time = 0.0;
     OnStart();

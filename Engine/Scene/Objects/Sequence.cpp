@@ -47,37 +47,51 @@ Object* ObjectArgument(const Property* argument) {
     return target && IsObjectTag(target->GetTypeTag()) ? static_cast<Object*>(target) : nullptr;
 }
 
-const Property* TypedArgument(const Property* argument, uint32_t type) {
-    return argument && argument->GetType() == type ? argument : nullptr;
+// A number operand: its number member, or a number in text form read as Property text is read;
+// a missing argument reads as 0.
+double NumberArgument(const Property* argument) {
+    if (!argument) return 0.0;
+    if (argument->GetType() != PROPERTY_STRING) return argument->GetNumber();
+    Property number;
+    number.FromString(argument->GetString().c_str(), PROPERTY_NUMBER);
+    return number.GetNumber();
 }
 
-// Whether one condition holds; a missing argument or one of the wrong type never holds.
+// A name operand: its string member; a missing argument reads as the empty name.
+const char* NameArgument(const Property* argument) {
+    return argument ? argument->GetString().c_str() : "";
+}
+
+// A timer index as the timer lookup takes it; values beyond any timer stay beyond.
+uint32_t TimerIndex(double value) {
+    if (!(value >= -2147483648.0 && value < 4294967296.0)) return UINT32_MAX;
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+// Whether one condition holds. Operands are read by position as their Property holds them; only a
+// missing entity where one is needed never holds.
 bool ConditionHolds(uint32_t bit, const Property* first, const Property* second, double pointTime) {
     switch (bit) {
     case TimeEvents::Immediate:
         return true;
-    case TimeEvents::Time: {
-        const Property* seconds = TypedArgument(first, PROPERTY_NUMBER);
-        return seconds && pointTime >= seconds->GetNumber();
-    }
+    case TimeEvents::Time:
+        return pointTime >= NumberArgument(first);
     case TimeEvents::AnimationEnd: {
         const Object* object = ObjectArgument(first);
         return object && object->IsCurrentAnimationEnded();
     }
     case TimeEvents::EffectEnd: {
         const Object* object = ObjectArgument(first);
-        const Property* name = TypedArgument(second, PROPERTY_STRING);
-        return object && name && !object->IsEffectStarted(name->GetString().c_str());
+        return object && !object->IsEffectStarted(NameArgument(second));
     }
     case TimeEvents::FadeEnd: {
         const Object* object = ObjectArgument(first);
         return object && !object->IsFading();
     }
     case TimeEvents::SoundEnd: {
-        const Property* name = TypedArgument(first, PROPERTY_STRING);
-        if (!name || RootIsPaused()) return false;
+        if (RootIsPaused()) return false;
         IGameServices* services = GetGameServices();
-        return !(services && services->IsSoundPlaying(name->GetString().c_str()));
+        return !(services && services->IsSoundPlaying(NameArgument(first)));
     }
     case TimeEvents::UserInput: {
         if (RootIsPaused()) return false;
@@ -85,12 +99,9 @@ bool ConditionHolds(uint32_t bit, const Property* first, const Property* second,
         return services && services->WasMouseButtonPressed();
     }
     case TimeEvents::TimerEnd: {
+        // A timer beyond the eighth reads as 0 (with the lookup's warning), so its end holds.
         const Object* object = ObjectArgument(first);
-        const Property* index = TypedArgument(second, PROPERTY_NUMBER);
-        if (!object || !index) return false;
-        const double value = index->GetNumber();
-        if (!(value >= 0.0 && value < NUM_TIMERS)) return false;
-        return object->GetTimer(static_cast<uint32_t>(value)) <= 0.0;
+        return object && object->GetTimer(TimerIndex(NumberArgument(second))) <= 0.0;
     }
     default:
         return false;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 namespace ZYL {
@@ -117,7 +118,10 @@ public:
     void GarbageCollectSounds(bool all) override {
         journal.push_back(std::string("game.GarbageCollectSounds ") + (all ? "all" : "unused"));
     }
-    void LoadAccessibleScenes() override { journal.push_back("game.LoadAccessibleScenes"); }
+    void LoadAccessibleScenes() override {
+        journal.push_back("game.LoadAccessibleScenes");
+        if (whileLoading) whileLoading();
+    }
     void AddTypedCharacter(uint32_t character) override {
         journal.push_back("game.AddTypedCharacter " + std::to_string(character));
     }
@@ -126,6 +130,8 @@ public:
         height = 720;
     }
 
+    // Runs inside LoadAccessibleScenes, as a wait for scene loading pumps the renderer there.
+    std::function<void()> whileLoading;
     bool pauseSceneActive = false;
     bool quitRequested = false;
     bool useHardwareCursors = false;
@@ -276,6 +282,20 @@ TEST_F(AppLoop, LowMemoryLowersTheLimitAndFreesWhatItCan) {
         EXPECT_TRUE(Has(steps, "game.GarbageCollectSounds unused"));
         EXPECT_TRUE(Has(steps, "game.LoadAccessibleScenes"));
     }
+    cvSceneMemoryLimit.Set(0);
+}
+
+TEST_F(AppLoop, EventsQueuedWhileHandlingWaitForTheNextFrame) {
+    // The scene loading started by a low-memory event pumps, and the player closes the window.
+    game.whileLoading = [this] { renderer->events.push_back(AppEventQuit); };
+    const Journal first = Update({AppEventLowMemory});
+    game.whileLoading = nullptr;
+    EXPECT_FALSE(app.QuitRequested);
+    EXPECT_EQ(renderer->events, std::vector<AppEvent>{AppEventQuit}) << "kept for the next frame";
+    const Journal second = Update({});
+    EXPECT_TRUE(app.QuitRequested);
+    EXPECT_EQ(second.back(), "game.ExitGame");
+    EXPECT_TRUE(renderer->events.empty());
     cvSceneMemoryLimit.Set(0);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZYL {
@@ -126,7 +127,7 @@ TEST_F(FileSystemTest, CopyFileToCopiesAndWarnsByCause) {
     EXPECT_FALSE(FS::CopyFileTo(source, Path("existing"), false));
     EXPECT_EQ(Contents(Path("existing")), "old");
     EXPECT_TRUE(
-        Warned("Could not copy file {" + source + "} to {" + Path("existing") + "}: windows error 17"));
+        Warned("Could not copy file {" + source + "} to {" + Path("existing") + "}: windows error 80"));
     EXPECT_TRUE(FS::CopyFileTo(source, Path("existing"), true));
     EXPECT_EQ(Contents(Path("existing")), Contents(source));
 
@@ -145,6 +146,29 @@ TEST_F(FileSystemTest, CopyFileToNeverTruncatesItsOwnSource) {
     EXPECT_FALSE(FS::CopyFileTo(source, Path("alias"), true));
     EXPECT_FALSE(FS::CopyFileTo(source, source, true));
     EXPECT_EQ(Contents(source), "precious");
+}
+
+// The number in a copy warning is always a Windows-style code, never the system's own error number.
+TEST_F(FileSystemTest, CopyFailuresNameWindowsStyleCodes) {
+    const std::string source = MakeFile("source", "s");
+    MakeFile("existing", "old");
+    fs::create_directory(Path("folder"));
+    mkfifo(Path("pipe").c_str(), 0600);
+    const struct {
+        std::string from, to;
+        bool overwrite;
+        std::string ending;
+    } cases[] = {
+        {source, Path("existing"), false, "windows error 80"}, // the file exists
+        {source, source, true, "windows error 32"},            // onto itself: in use
+        {Path("folder"), Path("x"), true, "access denied"},    // a folder is not copied
+        {Path("pipe"), Path("x"), true, "windows error 87"},   // nor anything but a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        EXPECT_FALSE(FS::CopyFileTo(c.from, c.to, c.overwrite));
+        EXPECT_TRUE(Warned("Could not copy file {" + c.from + "} to {" + c.to + "}: " + c.ending));
+    }
 }
 
 // Writes warnings to stderr, where a death test's child can show them.

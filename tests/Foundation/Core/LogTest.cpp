@@ -403,6 +403,35 @@ TEST(DebugConsole, TextIsTakenOncePerNewCounter) {
     unsetenv("ZYL_DEBUG_CONSOLE_NAME");
 }
 
+// A block left by an earlier run (or a tool that wrote before the game started) never runs its
+// text: the counter found at open counts as taken, and closing the log removes the block.
+TEST(DebugConsole, AStaleCommandNeverRuns) {
+    const std::string name = "ZYLTestConsoleStale" + std::to_string(getpid());
+    setenv("ZYL_DEBUG_CONSOLE_NAME", name.c_str(), 1);
+    const std::string object = "/dev/shm" + SharedMemory::ObjectName(name);
+    TemporaryFolder folder;
+    auto send = [&](uint32_t counter, const char* text) {
+        SharedMemory tool;
+        ASSERT_TRUE(tool.OpenOrCreate(name, DebugConsoleSize));
+        std::strcpy(reinterpret_cast<char*>(tool.Data() + 4), text);
+        std::memcpy(tool.Data(), &counter, 4);
+    };
+    send(7, "Game.Quit()");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        OpenLogFileIn(folder.Path());
+        EXPECT_EQ(PollDebugConsole(), "");
+        send(8, "Game.Hello()");
+        EXPECT_EQ(PollDebugConsole(), "Game.Hello()") << "a new counter after the start is taken";
+        EXPECT_EQ(PollDebugConsole(), "");
+        CloseLog();
+        EXPECT_FALSE(std::filesystem::exists(object)) << "the block goes with the log";
+        send(9, "Game.Quit()"); // written while no game runs
+    }
+    SharedMemory::Remove(name);
+    unsetenv("ZYL_DEBUG_CONSOLE_NAME");
+}
+
 TEST(DebugConsole, ABlockOfAnotherSizeIsRefused) {
     const std::string name = "ZYLTestConsoleSmall" + std::to_string(getpid());
     SharedMemory small;

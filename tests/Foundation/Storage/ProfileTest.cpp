@@ -1,4 +1,5 @@
 // Profile slots: reading and writing "profile_list.txt", slot operations and save paths.
+#include "Engine/Foundation/Core/App.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Storage/Profiles.h"
 #include "fixtures/LogCapture.h"
@@ -34,10 +35,8 @@ struct DataRootResolver : IPathResolver {
 struct GameInfo : ISaveGameInfo {
     uint32_t variant = 0;
     size_t variantCount = 0;
-    bool preview = false;
     uint32_t GetGameVariant() const override { return variant; }
     size_t GetVariantCount() const override { return variantCount; }
-    bool IsPreviewMode() const override { return preview; }
 };
 
 std::set<std::string> Entries(const std::string& folder) {
@@ -262,7 +261,8 @@ TEST_F(ProfileTest, SavePathsChooseBetweenSavedStateAndDefinition) {
         slots->SelectProfile(0);
         GameInfo info;
         info.variant = c.variant;
-        info.preview = c.preview;
+        // Preview mode is the program's own flag, whoever asks for the path.
+        PreviewMode = c.preview;
         slots->GameInfo = &info;
         slots->Resolver = &resolver;
         slots->ReadSaves = c.readSaves;
@@ -276,7 +276,12 @@ TEST_F(ProfileTest, SavePathsChooseBetweenSavedStateAndDefinition) {
             WriteFile(saved.string(), "<x/>");
         }
         EXPECT_EQ(slots->GetSavePath(c.mode, c.target, c.name), expected);
+        if (c.variant == 0) {
+            slots->GameInfo = nullptr;
+            EXPECT_EQ(slots->GetSavePath(c.mode, c.target, c.name), expected) << "without a registered game";
+        }
     }
+    PreviewMode = false;
     EXPECT_TRUE(warnings.empty());
 }
 

@@ -350,10 +350,13 @@ TEST_F(ScriptConverterTest, CountTestsAndThisResolution) {
          "nil",
          {"Argument 1 is not of class Scriptable", in + "Exact"},
          {}},
+        // `this` of another class warns and gives nil, as a record or a freed entity does; only
+        // other entity arguments of the wrong class are fatal.
         {"Test.OnlyObjects(" + Ref(scene) + ")",
          "nil",
-         {in + "OnlyObjects"},
-         {"Argument 1 is Scriptable, but not type Object"}},
+         {"Argument 1 is not of class Object", in + "OnlyObjects"},
+         {}},
+        {"Test.OnlyObjects('/Room/')", "nil", {"Argument 1 is not of class Object", in + "OnlyObjects"}, {}},
         {"Test.Path(" + ref + ", '/Room/')", "/Room/Lamp|/Room/", {}, {}},
         {"Test.Path(" + ref + ", nil)", "/Room/Lamp|nil", {}, {}},
         {"select('#', Test.Exact())", "1", {"Not enough arguments (wanted 2, got 0)!", in + "Exact"}, {}},

@@ -193,6 +193,32 @@ TEST_F(ScriptableTableTest, RunEventHandlerRunsAnothersHandlerAndReturnsTheWhole
     EXPECT_TRUE(Fatals().empty());
 }
 
+TEST_F(ScriptableTableTest, RunEventHandlerGivesItsArgumentsBackUnchanged) {
+    base->AddEventHandler("7", "return function(this, arg) return 'ran' end");
+    const struct {
+        std::string owner, event, value;
+        const char* results; // type and value of the four returned arguments, then the handler's
+    } cases[] = {
+        {roomRef, "7", "21", "number 7|number 21"},
+        {roomRef, "'7'", "'21'", "string 7|string 21"},
+        {roomRef, "7.5", "true", "number 7.5|boolean true"},
+        {roomRef, "'Use'", "nil", "string Use|nil nil"},
+        {baseRef, "7", "3", "number 7|number 3|ran"},
+    };
+    for (const auto& c : cases) {
+        const std::string call =
+            "Scriptable.RunEventHandler(" + lampRef + ", " + c.owner + ", " + c.event + ", " + c.value + ")";
+        SCOPED_TRACE(call);
+        Run("A, B, C, D, Ran = " + call);
+        EXPECT_EQ(Eval("A == " + lampRef + " and B == " + c.owner), "true");
+        EXPECT_EQ(Eval("type(C) .. ' ' .. tostring(C) .. '|' .. type(D) .. ' ' .. tostring(D) .. "
+                       "(Ran and '|' .. Ran or '')"),
+                  c.results);
+    }
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_TRUE(Fatals().empty());
+}
+
 TEST_F(ScriptableTableTest, WrongCountsWarnAndDoNothing) {
     const std::string in = "    in call to function ";
     const struct {

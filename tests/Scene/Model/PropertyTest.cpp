@@ -194,5 +194,31 @@ TEST_F(PropertyTest, ListSetFindAndRemove) {
     EXPECT_TRUE(list.Empty());
 }
 
+// A value that lives in the list itself must survive the list growing or moving its entries.
+TEST_F(PropertyTest, ListSetTakesAValueFromTheSameList) {
+    const std::string text(100, 'x');
+    struct Case {
+        const char* label;
+        const char* source;
+        const char* target;
+    } cases[] = {
+        {"new name: the list grows", "a", "z"},
+        {"existing name", "a", "b"},
+        {"the entry onto itself", "a", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PropertyList list;
+        list.Set("a", Property(text));
+        list.Set("b", Property(1.0));
+        list.Entries().shrink_to_fit(); // no spare room: an added entry moves them all
+        EXPECT_TRUE(list.Set(c.target, list.Get(c.source)));
+        EXPECT_EQ(list.Get(c.target).GetString(), text);
+        EXPECT_EQ(list.Get(c.target).GetType(), uint32_t(PROPERTY_STRING));
+        EXPECT_STREQ(list.Get(c.target).GetName(), c.target);
+        EXPECT_EQ(list.Get("a").GetString(), text) << "the source keeps its value";
+    }
+}
+
 } // namespace
 } // namespace ZYL::Testing

@@ -112,13 +112,30 @@ TEST_F(Sequences, ConditionsHoldByTheirTests) {
          0, false},
         {"timer running", TE::TimerEnd, timer, [](Sequences&, Object* o) { o->SetTimer(2, 1.0); }, 0, false},
         {"timer run out", TE::TimerEnd, timer, nothing, 0, true},
+        // Timer 8 and above read as 0, so their end holds.
         {"timer index out of range", TE::TimerEnd,
          [](Object* o) {
              return std::vector<Property>{Property(static_cast<Scriptable*>(o)), Property(8.0)};
          },
-         nothing, 0, false},
+         nothing, 0, true},
+        {"timer index as text", TE::TimerEnd,
+         [](Object* o) {
+             return std::vector<Property>{Property(static_cast<Scriptable*>(o)), Property("2")};
+         },
+         [](Sequences&, Object* o) { o->SetTimer(2, 1.0); }, 0, false},
         {"pause is never set by the check", TE::Pause, none, nothing, 0, false},
-        {"missing argument", TE::Time, none, nothing, 100, false},
+        // Numbers given as text read as a Property reads them.
+        {"time as text not yet", TE::Time, [](Object*) { return std::vector<Property>{Property("2")}; }, nothing,
+         1.9, false},
+        {"time as text reached", TE::Time, [](Object*) { return std::vector<Property>{Property("2")}; },
+         nothing, 2.0, true},
+        {"time as text that is no number", TE::Time,
+         [](Object*) { return std::vector<Property>{Property("soon")}; }, nothing, 0.0, true},
+        // A missing number reads as 0; only a missing entity never holds.
+        {"missing time", TE::Time, none, nothing, 0.0, true},
+        {"missing timer index", TE::TimerEnd, object, [](Sequences&, Object* o) { o->SetTimer(0, 1.0); }, 0,
+         false},
+        {"missing object", TE::TimerEnd, none, nothing, 0, false},
         {"argument of the wrong type", TE::FadeEnd,
          [](Object*) { return std::vector<Property>{Property("actor")}; }, nothing, 0, false},
         {"arguments are consumed in bit order even while paused", TE::SoundEnd | TE::TimerEnd,

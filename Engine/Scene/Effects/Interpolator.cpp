@@ -1,0 +1,131 @@
+// Interpolator and Interpolator2: a value moves from a start to an end along an easing curve,
+// then stops, turns back, starts over or returns to the start.
+#include "Engine/Scene/Effects/Easing.h"
+#include "Engine/Scene/Effects/EffectKinds.h"
+#include "Engine/Scene/Objects/Object.h"
+
+#include <cmath>
+#include <utility>
+
+namespace ZYL {
+
+namespace {
+
+// Wraps the effect's own time into the leg and gives the fraction of it; a duration of 0 or
+// less is always at its end.
+double LegFraction(double& time, double inTime) {
+    if (!(inTime > 0.0)) {
+        time = 0.0;
+        return 1.0;
+    }
+    time = std::fmod(time, inTime);
+    return time / inTime;
+}
+
+constexpr int32_t Interpolator2TargetCount = 2; // "Color", "Scale"
+
+} // namespace
+
+std::vector<EffectKind::ParameterBinding> Interpolator::Parameters() {
+    return {{"Start value", &StartValue},
+            {"End value", &EndValue},
+            {"In time", &InTime},
+            {"At end", EnumField{&AtEnd, AtEndWords}},
+            {"Property", EnumField{&WavableProperty, NumberTargetWords}},
+            {"Interpolation", EnumField{&InterpolationFunction, InterpolationWords}}};
+}
+
+std::vector<EffectKind::SavedBinding> Interpolator::SavedFields() {
+    return {{"StartValue", &StartValue},
+            {"EndValue", &EndValue},
+            {"InTime", &InTime},
+            {"AtEnd", &AtEnd},
+            {"WavableProperty", &WavableProperty},
+            {"InterpolationFunction", &InterpolationFunction}};
+}
+
+void Interpolator::OnStart() {
+    WarnUnlessPositiveTime(InTime);
+}
+
+bool Interpolator::Update(double) {
+    const int32_t count = std::size(NumberTargetWords);
+    if (Time >= InTime && AtEnd != AtEndRestart) {
+        switch (AtEnd) {
+        case AtEndStop:
+            WriteNumberTarget(*Owner, WavableProperty, count, EndValue);
+            Stop();
+            return false;
+        case AtEndReset:
+            WriteNumberTarget(*Owner, WavableProperty, count, StartValue);
+            Stop();
+            return true;
+        case AtEndReverse:
+            std::swap(StartValue, EndValue);
+            break;
+        default:
+            break;
+        }
+    }
+    const double t = LegFraction(Time, InTime);
+    WriteNumberTarget(*Owner, WavableProperty, count,
+                      Ease(InterpolationFunction, StartValue, EndValue - StartValue, t));
+    return true;
+}
+
+std::vector<EffectKind::ParameterBinding> Interpolator2::Parameters() {
+    return {{"Start value", &StartValue},
+            {"End value", &EndValue},
+            {"In time", &InTime},
+            {"At end", EnumField{&AtEnd, AtEndWords}},
+            {"Property", EnumField{&WavableProperty, std::span(VectorTargetWords, Interpolator2TargetCount)}},
+            {"Interpolation", EnumField{&InterpolationFunction, InterpolationWords}}};
+}
+
+std::vector<EffectKind::SavedBinding> Interpolator2::SavedFields() {
+    return {{"StartValue", &StartValue},
+            {"EndValue", &EndValue},
+            {"InTime", &InTime},
+            {"AtEnd", &AtEnd},
+            {"WavableProperty", &WavableProperty},
+            {"InterpolationFunction", &InterpolationFunction}};
+}
+
+void Interpolator2::OnStart() {
+    WarnUnlessPositiveTime(InTime);
+}
+
+bool Interpolator2::Update(double) {
+    if (Time >= InTime && AtEnd != AtEndRestart) {
+        switch (AtEnd) {
+        case AtEndStop:
+            WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, EndValue);
+            Stop();
+            return false;
+        case AtEndReset:
+            WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, StartValue);
+            Stop();
+            return true;
+        case AtEndReverse:
+            std::swap(StartValue, EndValue);
+            break;
+        default:
+            break;
+        }
+    }
+    const float t = static_cast<float>(LegFraction(Time, InTime));
+    const Color delta{EndValue.r - StartValue.r, EndValue.g - StartValue.g, EndValue.b - StartValue.b,
+                      EndValue.a - StartValue.a};
+    Color value{};
+    if (WavableProperty == 1) {
+        const Point eased =
+            EasePoint(InterpolationFunction, {StartValue.r, StartValue.g}, {delta.r, delta.g}, t);
+        value = {eased.x, eased.y, 0.0f, 0.0f};
+    } else {
+        value = EaseColor(InterpolationFunction, StartValue, delta, t);
+    }
+    WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, value);
+    return true;
+}
+
+} // namespace ZYL
