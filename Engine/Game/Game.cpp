@@ -72,10 +72,6 @@ Game::~Game() {
     // (the exit deletes it afterwards).
 }
 
-bool Game::SaveInfo::IsPreviewMode() const {
-    return PreviewMode;
-}
-
 void Game::SetDefaults() {
     WaitForScenes = false;
     MouseOverObject = nullptr;

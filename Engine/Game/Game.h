@@ -143,7 +143,7 @@ public:
     bool LoadGlobalData();
 
     // --- Sounds and music (GameSounds.cpp) ------------------------------------------------------
-    Resource::Sound* GetSound(const char* name) const;
+    Resource::Sound* GetSound(const char* name) const override;
     bool IsSoundPlaying(const char* name) const override;
     void PlayMusic(const char* name);
     void StopMusic();
@@ -360,7 +360,6 @@ private:
         explicit SaveInfo(const Game& game) : game(game) {}
         uint32_t GetGameVariant() const override { return game.GameVariant; }
         size_t GetVariantCount() const override { return game.AllVariants.size(); }
-        bool IsPreviewMode() const override;
 
     private:
         const Game& game;
