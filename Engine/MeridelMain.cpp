@@ -19,7 +19,6 @@ int main(int argumentCount, char** arguments) {
     factories.scripts = ZYL::MakeMainScripts;
     // The Game is the path factory's "/": made when first asked for, registered under that path.
     factories.game = []() -> ZYL::IAppGame* {
-        ZYL::RegisterEntityMakers();
         ZYL::Scriptable* root = ZYL::GetOrCreateScriptable("/");
         return root && root->GetTypeTag() == ZYL::TAG_GAME ? static_cast<ZYL::Game*>(root) : nullptr;
     };
@@ -32,5 +31,7 @@ int main(int argumentCount, char** arguments) {
     ZYL::SetSceneRenderer(&sceneRenderer);
     ZYL::SetSaveFileStore(&saveFiles);
     ZYL::SetGameScripts(&gameScripts);
+    // The Game, scenes, objects and drawables are made by name while the game files are read.
+    ZYL::RegisterEntityMakers();
     ZYL::GameMain(argumentCount, arguments);
 }

@@ -7,6 +7,7 @@
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
+#include "Engine/Game/EngineKinds.h"
 #include "Engine/Game/GameScripts.h"
 #include "Engine/Scene/Model/SceneRenderer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
@@ -43,7 +44,7 @@ Scriptable* MakeGameEntity() {
 
 void RegisterEntityMakers() {
     SetScriptableMaker(PathShape::Root, MakeGameEntity);
-    RegisterSceneAndObjectMakers();
+    RegisterEngineKinds();
 }
 
 // --- Construction -----------------------------------------------------------------------------------

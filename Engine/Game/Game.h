@@ -391,7 +391,7 @@ void RunExitSteps(Game* game);
 
 // The path factory's maker of "/".
 Scriptable* MakeGameEntity();
-// Registers the makers of the Game, scenes and objects and every drawable and effect kind.
+// Registers the makers of the Game, scenes and objects and every drawable kind.
 void RegisterEntityMakers();
 
 // The loading frames' picture while a game loads: the scene "/Loading/".

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace ZYL {
 
 class Object;
+class ResourceManager;
 class Scene;
 class Scriptable;
 namespace Resource {
@@ -45,6 +47,14 @@ public:
     virtual void DropKeyboardFocus(Object* /*object*/) {}
     // The running total of the estimated image bytes of scenes whose graphics are loaded.
     virtual void AddLoadedSceneMemory(int64_t /*bytes*/) {}
+    // The Game's resource manager, through which drawables fetch images, fonts and videos.
+    virtual ResourceManager* GetResourceManager() const { return nullptr; }
+    // The current translation of a key: the empty key gives the empty text, a key without a
+    // record "#NOTEXT#", a record without text nothing at all.
+    virtual std::optional<WideString> GetTranslation(const char* key) const {
+        if (!key || !*key) return WideString();
+        return WideString(u"#NOTEXT#");
+    }
 };
 
 // Set at start-up by the game layer; null until then.

@@ -1,0 +1,14 @@
+// Start-up registration of the object model's kinds.
+#include "Engine/Game/EngineKinds.h"
+
+#include "Engine/Scene/Drawables/DrawableKinds.h"
+#include "Engine/Scene/Objects/Object.h"
+
+namespace ZYL {
+
+void RegisterEngineKinds() {
+    RegisterSceneAndObjectMakers();
+    RegisterDrawableKinds();
+}
+
+} // namespace ZYL
