@@ -1,5 +1,6 @@
 // The mixer's time for one second of audio with 32 playing channels, against a plain loop that
-// sums the same 32 buffers with fixed gains.
+// sums the same 32 buffers with fixed gains; and one streamed channel at a converted rate
+// against the same sound at 44100 Hz.
 #include "Engine/Foundation/Sound/SoundEngine.h"
 
 #include "fixtures/AudioFixtures.h"
@@ -70,6 +71,24 @@ void BM_PlainSum32Channels(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainSum32Channels)->Unit(benchmark::kMicrosecond);
+
+// A looping streamed tone of two seconds at the given rate; 44100 Hz is the plain baseline.
+void BM_MixerStreamedRate(benchmark::State& state) {
+    const auto rate = uint32_t(state.range(0));
+    const Fixtures::Bytes file =
+        Fixtures::MakeWave({.rate = rate, .samples = Fixtures::Tone(rate * 2, 2, long(rate), 440.0, 9000.0)});
+    SoundEngine engine;
+    SoundSource* source = engine.CreateSource(Fixtures::StreamOver(file), "bench", StreamAlways);
+    source->Play("sounds", true, false, 0.0f, 0.0f, 0.0, 1.0f);
+    std::vector<int16_t> out(kSecondValues);
+    for (auto _ : state) {
+        MixOneSecond(engine, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["audio_seconds"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixerStreamedRate)->Arg(44100)->Arg(48000)->Arg(8000)->ArgName("rate")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "Engine/Game/EngineKinds.h"
 
 #include "Engine/Scene/Drawables/DrawableKinds.h"
+#include "Engine/Scene/Effects/EffectKinds.h"
 #include "Engine/Scene/Objects/Object.h"
 
 namespace ZYL {
@@ -9,6 +10,7 @@ namespace ZYL {
 void RegisterEngineKinds() {
     RegisterSceneAndObjectMakers();
     RegisterDrawableKinds();
+    RegisterEffectKinds();
 }
 
 } // namespace ZYL

@@ -3,7 +3,7 @@
 
 namespace ZYL {
 
-// Scenes and objects for the path factory, and the drawable kinds. Idempotent.
+// Scenes and objects for the path factory, the drawable and the effect kinds. Idempotent.
 void RegisterEngineKinds();
 
 } // namespace ZYL

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_RWops;
+struct _SDL_AudioStream;
 
 namespace ZYL::SoundSystem {
 
@@ -19,11 +21,16 @@ struct DecoderFailure {
     bool fatal = false; // a fatal error report; otherwise a warning
 };
 
-// Produces the whole sound as 16-bit stereo at 44100 Hz. Lower rates and mono are widened by
-// repeating each source frame (44100 / rate) times, mono frames on both sides.
+// The rates converted when they do not divide 44100; a file at any other such rate is refused.
+constexpr uint32_t kLowestConvertedRate = 8000;
+constexpr uint32_t kHighestConvertedRate = 192000;
+
+// Produces the whole sound as 16-bit stereo at 44100 Hz. Rates that divide 44100 and mono are
+// widened by repeating each source frame (44100 / rate) times, mono frames on both sides; any
+// other rate goes through SDL's audio stream conversion, so it keeps its pitch.
 class SoundDecoder {
 public:
-    virtual ~SoundDecoder() = default;
+    virtual ~SoundDecoder();
 
     // Takes ownership of the stream (Close releases it, also after a failed open). The file
     // name only appears in messages.
@@ -36,9 +43,13 @@ public:
     uint32_t Read(int16_t* buffer, uint32_t count);
 
     uint32_t GetLength() const { return length; }
-    // The source values written per source value: 44100 / rate, doubled for mono.
-    uint32_t GetExpansionFactor() const { return frameRepeat * (channels == 1 ? 2 : 1); }
+    // The source values written per source value: 44100 / rate, doubled for mono (1 when the
+    // rate is converted).
+    uint32_t GetExpansionFactor() const {
+        return converter ? 1 : frameRepeat * (channels == 1 ? 2 : 1);
+    }
     uint32_t GetChannelCount() const { return channels; }
+    bool IsConverted() const { return converter != nullptr; }
     bool HasFailed() const { return !failure.text.empty(); }
     const DecoderFailure& GetFailure() const { return failure; }
     void ClearFailure() { failure = {}; }
@@ -48,6 +59,8 @@ protected:
     virtual uint32_t ReadFrames(int16_t* out, uint32_t frames) = 0;
     // Moves the source to the given frame.
     virtual void SeekFrame(uint64_t frame) = 0;
+    // The source frame the next ReadFrames starts at, as the file's reader actually stands.
+    virtual uint64_t TellFrame() = 0;
 
     // Checks the source format and sets the length; false (with the failure set) when the
     // sound cannot be played.
@@ -56,7 +69,7 @@ protected:
     // The start of every Open: closes what was open, takes the new stream and clears position,
     // length and failure. False (with the failure set) when there is no stream.
     bool TakeStream(SDL_RWops* source, const std::string& fileName);
-    // Closes the stream, if any.
+    // Closes the stream, if any, and frees the rate converter.
     void ReleaseStream();
 
     SDL_RWops* stream = nullptr;
@@ -68,6 +81,30 @@ protected:
 private:
     uint32_t FrameValues() const { return frameRepeat * 2; }
     bool LoadPartialFrame();
+    // Writes up to frames output units (FrameValues() values each) and returns how many.
+    uint32_t ProduceFrames(int16_t* out, uint32_t frames);
+    uint32_t WidenFrames(int16_t* out, uint32_t frames);
+    // The source frame the next output unit comes from, as the decoder's own counters say.
+    uint64_t ExpectedSourceFrame() const;
+
+    // Rate conversion: source blocks of blockFrames go into the SDL stream one by one. After a
+    // restart at block j the stream gives firstBlockOutput frames of its own, then exactly what a
+    // run from the start gives from output frame firstBlockOutput + j x blockOutput on, so a seek
+    // lands on the same values as a linear read.
+    bool StartConverter(uint32_t rate, const std::string& fileName);
+    void RestartConverterAt(uint64_t block);
+    bool PutNextBlock();
+    uint32_t ConvertFrames(int16_t* out, uint32_t frames);
+    void SeekConverted(uint32_t position);
+
+    _SDL_AudioStream* converter = nullptr;
+    uint64_t sourceFrames = 0;
+    uint32_t blockFrames = 0;
+    uint32_t firstBlockOutput = 0;
+    uint32_t blockOutput = 0;
+    uint64_t nextBlock = 0;      // the block the next put takes
+    uint32_t silentBlocksPut = 0; // blocks of silence put after the end, to push out the tail
+    std::vector<int16_t> blockBuffer;
 
     // The output position the next Read produces, so that a seek to it costs nothing.
     uint64_t outputPosition = 0;
@@ -86,6 +123,7 @@ public:
 protected:
     uint32_t ReadFrames(int16_t* out, uint32_t frames) override;
     void SeekFrame(uint64_t frame) override;
+    uint64_t TellFrame() override;
 
 private:
     int64_t dataOffset = 0;
@@ -101,6 +139,7 @@ public:
 protected:
     uint32_t ReadFrames(int16_t* out, uint32_t frames) override;
     void SeekFrame(uint64_t frame) override;
+    uint64_t TellFrame() override;
 
 private:
     struct VorbisState;

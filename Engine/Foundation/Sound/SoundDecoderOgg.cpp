@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace ZYL::SoundSystem {
 
@@ -103,8 +104,12 @@ bool OggDecoder::Open(SDL_RWops* source, const std::string& fileName) {
         Fail(FormatPrintf("Sound file {%s} has no length", fileName.c_str()), false);
         return false;
     }
-    return SetFormat(info->rate > 0 ? uint32_t(info->rate) : 0,
-                     info->channels > 0 ? uint32_t(info->channels) : 0, uint64_t(frames), fileName);
+    if (!SetFormat(info->rate > 0 ? uint32_t(info->rate) : 0, info->channels > 0 ? uint32_t(info->channels) : 0,
+                   uint64_t(frames), fileName))
+        return false;
+    // Opening a chained file leaves the library in a later link; a read must start at the first.
+    SeekFrame(0);
+    return true;
 }
 
 void OggDecoder::Close() {
@@ -141,6 +146,12 @@ uint32_t OggDecoder::ReadFrames(int16_t* out, uint32_t frames) {
 void OggDecoder::SeekFrame(uint64_t frame) {
     if (!vorbisOpen) return;
     if (ov_pcm_tell(&vorbis->file) != ogg_int64_t(frame)) ov_pcm_seek(&vorbis->file, ogg_int64_t(frame));
+}
+
+uint64_t OggDecoder::TellFrame() {
+    if (!vorbisOpen) return std::numeric_limits<uint64_t>::max();
+    const ogg_int64_t at = ov_pcm_tell(&vorbis->file);
+    return at < 0 ? std::numeric_limits<uint64_t>::max() : uint64_t(at);
 }
 
 } // namespace ZYL::SoundSystem

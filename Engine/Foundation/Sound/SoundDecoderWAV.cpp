@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ZYL::SoundSystem {
 
@@ -46,16 +47,34 @@ bool WAVDecoder::Open(SDL_RWops* source, const std::string& fileName) {
     dataOffset = 0;
     if (!TakeStream(source, fileName)) return false;
 
+    // Chunks come in any order up to "data": tools put LIST, JUNK or bext before "fmt ".
     char chunkId[4] = {};
     uint32_t chunkSize = 0;
     uint16_t formatTag = 0, channelCount = 0, blockAlign = 0, bitsPerSample = 0;
-    uint32_t rate = 0, byteRate = 0;
-    const bool headerRead = SDL_RWseek(stream, 12, RW_SEEK_SET) == 12 && ReadExact(stream, chunkId, 4) &&
-                            ReadLE32(stream, chunkSize) && ReadLE16(stream, formatTag) &&
-                            ReadLE16(stream, channelCount) && ReadLE32(stream, rate) &&
-                            ReadLE32(stream, byteRate) && ReadLE16(stream, blockAlign) &&
-                            ReadLE16(stream, bitsPerSample);
-    if (!headerRead || std::memcmp(chunkId, "fmt ", 4) != 0 || chunkSize < 16) {
+    uint32_t rate = 0, byteRate = 0, dataSize = 0;
+    bool formatRead = false, dataFound = false;
+    int64_t skip = 0;
+    if (SDL_RWseek(stream, 12, RW_SEEK_SET) == 12) {
+        for (;;) {
+            if (skip > 0 && SDL_RWseek(stream, skip, RW_SEEK_CUR) < 0) break;
+            if (!ReadExact(stream, chunkId, 4) || !ReadLE32(stream, chunkSize)) break;
+            if (std::memcmp(chunkId, "data", 4) == 0) {
+                dataFound = true;
+                dataSize = chunkSize;
+                dataOffset = SDL_RWtell(stream);
+                break;
+            }
+            skip = PaddedSize(chunkSize);
+            if (std::memcmp(chunkId, "fmt ", 4) != 0 || formatRead) continue;
+            if (chunkSize < 16 || !ReadLE16(stream, formatTag) || !ReadLE16(stream, channelCount) ||
+                !ReadLE32(stream, rate) || !ReadLE32(stream, byteRate) || !ReadLE16(stream, blockAlign) ||
+                !ReadLE16(stream, bitsPerSample))
+                break;
+            formatRead = true;
+            skip -= 16;
+        }
+    }
+    if (!formatRead) {
         Fail(FormatPrintf("Sound file {%s} has no format chunk", fileName.c_str()), false);
         return false;
     }
@@ -65,21 +84,7 @@ bool WAVDecoder::Open(SDL_RWops* source, const std::string& fileName) {
              false);
         return false;
     }
-
-    // Skip the rest of the format chunk and every chunk up to "data".
-    int64_t skip = PaddedSize(chunkSize) - 16;
-    uint32_t dataSize = 0;
-    for (;;) {
-        if (skip > 0 && SDL_RWseek(stream, skip, RW_SEEK_CUR) < 0) break;
-        if (!ReadExact(stream, chunkId, 4) || !ReadLE32(stream, chunkSize)) break;
-        if (std::memcmp(chunkId, "data", 4) == 0) {
-            dataSize = chunkSize;
-            dataOffset = SDL_RWtell(stream);
-            break;
-        }
-        skip = PaddedSize(chunkSize);
-    }
-    if (std::memcmp(chunkId, "data", 4) != 0 || dataOffset <= 0) {
+    if (!dataFound || dataOffset <= 0) {
         Fail(FormatPrintf("Sound file {%s} has no \"data\" chunk", fileName.c_str()), false);
         return false;
     }
@@ -117,6 +122,12 @@ uint32_t WAVDecoder::ReadFrames(int16_t* out, uint32_t frames) {
 
 void WAVDecoder::SeekFrame(uint64_t frame) {
     if (stream) SDL_RWseek(stream, dataOffset + int64_t(frame * channels * 2), RW_SEEK_SET);
+}
+
+uint64_t WAVDecoder::TellFrame() {
+    const int64_t at = stream && channels ? SDL_RWtell(stream) : -1;
+    if (at < dataOffset) return std::numeric_limits<uint64_t>::max();
+    return uint64_t(at - dataOffset) / (channels * 2);
 }
 
 } // namespace ZYL::SoundSystem

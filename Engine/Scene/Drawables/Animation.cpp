@@ -21,10 +21,9 @@ bool Frame::FetchImage() {
 
 Animation::Animation() : Name(InternString("")) {}
 
-Animation::~Animation() {
-    for (Frame& frame : Frames)
-        if (frame.Image && frame.Image->GetState() == Resource::StateReady) frame.Image->Unload();
-}
+// The frames' references go with the frames; the last one unloads its image. An image another
+// animation still shows stays loaded.
+Animation::~Animation() = default;
 
 FrameList* Animation::ShownFrames() const {
     if (!HasExternalFrames()) return const_cast<FrameList*>(&Frames);
@@ -96,7 +95,8 @@ void Animation::Draw(const DrawingModifications& modifications, const Color& tin
     Frame* frame = CurrentFrame();
     if (!frame) return;
     PushMatrix();
-    MultMatrix(LocalMatrix(frame->Transformation));
+    // Most frames sit at the object's origin unscaled; multiplying by the identity changes nothing.
+    if (!(frame->Transformation == Transformation{})) MultMatrix(LocalMatrix(frame->Transformation));
     if (frame->FetchImage()) {
         frame->Image->DrawFrame(Resource::FrameTransform::Of(frame->Transformation), ToImageModifications(modifications),
                                 RenderColor{tint.r, tint.g, tint.b, tint.a}, static_cast<uint32_t>(blendMode),

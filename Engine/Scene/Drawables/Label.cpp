@@ -352,7 +352,14 @@ void Label::Deserialize(Serializer& serializer) {
         LogWarning("Loaded label text (%s) should start with '0' or '1'!!!", text.c_str());
         TextValue = Utf8ToUtf16(text);
     }
-    serializer.ReadPropertyList("Properties", Properties);
+    // Arguments go by position and have no names, so every item is kept in order.
+    serializer.ReadList(
+        "Properties", [this](uint32_t count) { Properties.Entries().resize(count); },
+        [this, &serializer](uint32_t index) {
+            if (!serializer.EnterElement("property")) return;
+            serializer.ReadPropertyRecord(Properties.Entries()[index]);
+            serializer.LeaveElement();
+        });
     serializer.ReadRect("Bounds", Bounds);
     serializer.ReadBool("WrapText", WrapText);
     serializer.ReadBool("KeepParentSize", KeepParentSize);

@@ -131,6 +131,8 @@ int Translation::Load() {
     }
     ParseTable(std::move(decoded));
     SetData(text.get());
+    // Published last, as every kind does: a load on the calling thread starts from state 0.
+    SetState(::ZYL::Resource::StateReady);
     return 0;
 }
 

@@ -43,7 +43,7 @@ public:
     Animation();
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
-    // Asks every loaded frame image to unload, then releases the references.
+    // Releases the frames' image references.
     ~Animation() override;
 
     // Animations answer their kind instead of a tag.

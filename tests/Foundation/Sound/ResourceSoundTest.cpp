@@ -181,7 +181,7 @@ TEST_F(SoundResource, AMissingFileIsAFatalReport) {
     EXPECT_EXIT(sound->Request(Resource::LevelSynchronous), testing::ExitedWithCode(3),
                 "Could not load sound \\{.*missing.ogg\\}");
     const auto bad =
-        Fixtures::WriteTempFile("bad.wav", Fixtures::MakeWave({.rate = 96000, .samples = {1, 2}}));
+        Fixtures::WriteTempFile("bad.wav", Fixtures::MakeWave({.rate = 200000, .samples = {1, 2}}));
     auto refused = Get("bad.wav");
     EXPECT_EXIT(refused->Play("sounds", false, false, 0.0f, 1.0f), testing::ExitedWithCode(3),
                 "Could not load sound \\{.*bad.wav\\}");

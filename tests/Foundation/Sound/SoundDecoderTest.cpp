@@ -8,6 +8,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <memory>
 #include <numeric>
@@ -78,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, WaveWidening,
     testing::Values(WidenCase{2, 44100, 1000, 2000, 1}, WidenCase{1, 44100, 1000, 2000, 2},
                     WidenCase{1, 22050, 1000, 4000, 4}, WidenCase{2, 22050, 1000, 4000, 2},
-                    WidenCase{2, 11025, 333, 2664, 4}, WidenCase{1, 8000, 100, 1000, 10},
-                    WidenCase{2, 32000, 50, 100, 1}),
+                    WidenCase{2, 11025, 333, 2664, 4}, WidenCase{1, 14700, 100, 600, 6},
+                    WidenCase{2, 8820, 50, 500, 5}, WidenCase{1, 4410, 20, 400, 20}),
     [](const testing::TestParamInfo<WidenCase>& info) {
         return std::string(info.param.channels == 1 ? "Mono" : "Stereo") + std::to_string(info.param.rate);
     });
@@ -100,6 +101,21 @@ TEST(WaveDecoder, SkipsChunksBeforeTheDataAndALongFormatChunk) {
                             .chunksBeforeData = {{"LIST", Bytes(27, 0x55)}, {"fact", Bytes(4, 1)}}});
     auto decoder = OpenOver<WAVDecoder>(wave);
     EXPECT_EQ(ReadAll(*decoder), samples);
+}
+
+TEST(WaveDecoder, ChunksBeforeTheFormatChunkAreSkipped) {
+    const auto samples = Fixtures::DistinctSamples(64, 1);
+    // An odd size checks the pad byte as well.
+    for (const char* id : {"LIST", "JUNK", "bext"}) {
+        SCOPED_TRACE(id);
+        const Bytes wave = Fixtures::MakeWave(
+            {.channels = 1,
+             .rate = 22050,
+             .samples = samples,
+             .chunksBeforeFormat = {{id, Bytes(std::string(id) == "JUNK" ? 27 : 602, 0x20)}, {"fact", Bytes(4, 1)}}});
+        auto decoder = OpenOver<WAVDecoder>(wave);
+        EXPECT_EQ(ReadAll(*decoder), Widen(samples, 1, 22050));
+    }
 }
 
 TEST(WaveDecoder, ReadsPastTheEndReturnFewerValuesThenNone) {
@@ -163,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenWave{"NoDataAfterOtherChunks",
                    {.samples = kSome, .chunksBeforeData = {{"LIST", Bytes(9, 1)}}, .withData = false},
                    "no \"data\" chunk"},
-        BrokenWave{"RateAboveOutput", {.rate = 48000, .samples = kSome}, "48000 Hz"},
+        BrokenWave{"RateAboveConversion", {.rate = 200000, .samples = kSome}, "200000 Hz"},
+        BrokenWave{"RateBelowConversion", {.rate = 7999, .samples = kSome}, "7999 Hz"},
         BrokenWave{"RateZero", {.rate = 0, .samples = kSome}, "0 Hz"},
         BrokenWave{"EightBit", {.bitsPerSample = 8, .samples = kSome}, "8-bit"},
         BrokenWave{"SixChannels", {.channels = 6, .samples = {1, 2, 3, 4, 5, 6}}, "6 channels"},
@@ -242,6 +259,27 @@ TEST(OggDecoder, SeekMatchesLinearRead) {
         Fixtures::EncodeOggVorbis(1, 11025, Fixtures::Tone(9000, 1, 11025, 200.0, 9000.0)));
 }
 
+TEST(OggDecoder, AChainedFilePlaysFromItsFirstLink) {
+    // A loud first link and a silent second one, so where playing starts shows.
+    Bytes chained = Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(8000, 2, 44100, 440.0, 12000.0), 0.4f, 1);
+    const Bytes second = Fixtures::EncodeOggVorbis(2, 44100, std::vector<int16_t>(2 * 30000, 0), 0.4f, 2);
+    chained.insert(chained.end(), second.begin(), second.end());
+    auto decoder = OpenOver<OggDecoder>(chained);
+    ASSERT_EQ(decoder->GetLength(), 2u * (8000 + 30000));
+    // As a source opens it: a seek to the start, then reads.
+    decoder->Seek(0);
+    const auto values = ReadAll(*decoder);
+    ASSERT_EQ(values.size(), decoder->GetLength());
+    const auto loudest = [&](size_t from, size_t to) {
+        int most = 0;
+        for (size_t i = from; i < to; ++i)
+            most = std::max(most, std::abs(int(values[i])));
+        return most;
+    };
+    EXPECT_GT(loudest(0, 16000), 10000);
+    EXPECT_LT(loudest(17000, values.size()), 500);
+}
+
 TEST(OggDecoder, ABitstreamWithoutVorbisDataIsAFatalOpenFailure) {
     // A valid Ogg page of an unknown codec: the first header packet is not Vorbis.
     Bytes notVorbis;
@@ -263,12 +301,12 @@ TEST(OggDecoder, ABitstreamWithoutVorbisDataIsAFatalOpenFailure) {
     EXPECT_EQ(decoder->GetFailure().text, "OGG Decoding - Bitstream does not contain any Vorbis data.");
 }
 
-TEST(OggDecoder, ARateAboveTheOutputRateFailsNamingFileAndRate) {
-    const Bytes ogg = Fixtures::EncodeOggVorbis(2, 48000, Fixtures::Tone(4800, 2, 48000, 440.0, 8000.0));
+TEST(OggDecoder, ARateOutsideTheConvertedRangeFailsNamingFileAndRate) {
+    const Bytes ogg = Fixtures::EncodeOggVorbis(2, 6000, Fixtures::Tone(3000, 2, 6000, 440.0, 8000.0));
     auto decoder = OpenOver<OggDecoder>(ogg, false);
     EXPECT_FALSE(decoder->GetFailure().fatal);
     EXPECT_NE(decoder->GetFailure().text.find("{sounds/test.snd}"), std::string::npos);
-    EXPECT_NE(decoder->GetFailure().text.find("48000 Hz"), std::string::npos);
+    EXPECT_NE(decoder->GetFailure().text.find("6000 Hz"), std::string::npos);
 }
 
 TEST(OggDecoder, DamageInsideTheStreamStopsTheReadWithTheInterruptionReport) {
@@ -280,6 +318,92 @@ TEST(OggDecoder, DamageInsideTheStreamStopsTheReadWithTheInterruptionReport) {
     EXPECT_TRUE(decoder->GetFailure().fatal);
     EXPECT_EQ(decoder->GetFailure().text, "[OGG] There was an interruption in the data.");
 }
+
+struct RateCase {
+    uint32_t rate;
+    uint16_t channels;
+    bool ogg;
+};
+
+std::string RateCaseName(const RateCase& c) {
+    return std::string(c.ogg ? "Ogg" : "Wave") + (c.channels == 1 ? "Mono" : "Stereo") + std::to_string(c.rate);
+}
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << RateCaseName(c); }
+
+// The tone's frequency from the left channel's upward zero crossings between two frames.
+double MeasuredHertz(const std::vector<int16_t>& stereo, size_t fromFrame, size_t toFrame) {
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t f = fromFrame + 1; f < toFrame; ++f) {
+        const double a = stereo[2 * (f - 1)], b = stereo[2 * f];
+        if (!(a < 0.0 && b >= 0.0)) continue;
+        const double at = double(f - 1) + (-a) / (b - a);
+        if (first < 0.0) first = at;
+        last = at;
+        ++crossings;
+    }
+    return crossings < 2 ? 0.0 : double(crossings - 1) / ((last - first) / 44100.0);
+}
+
+class RateConversion : public testing::TestWithParam<RateCase> {};
+
+// Whatever the file's rate, the sound lasts as long as the file, keeps its pitch, stands at the
+// right time everywhere, and a seek gives what a linear read gives there.
+TEST_P(RateConversion, LengthPitchAndTimeFollowTheFile) {
+    const RateCase& c = GetParam();
+    constexpr double kHertz = 440.0, kAmplitude = 10000.0;
+    const uint32_t frames = c.rate * 4 / 5;
+    const auto samples = Fixtures::Tone(frames, c.channels, long(c.rate), kHertz, kAmplitude);
+    const Bytes file = c.ogg ? Fixtures::EncodeOggVorbis(c.channels, long(c.rate), samples)
+                             : Fixtures::MakeWave({.channels = c.channels, .rate = c.rate, .samples = samples});
+    SDL_RWops* stream = Fixtures::StreamOver(file);
+    std::unique_ptr<SoundDecoder> decoder(NewDecoderFor(stream));
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE(decoder->Open(stream, "sounds/tone")) << decoder->GetFailure().text;
+    EXPECT_EQ(decoder->IsConverted(), 44100 % c.rate != 0);
+
+    const uint32_t length = decoder->GetLength();
+    EXPECT_NEAR(double(length) / 2.0, double(frames) * 44100.0 / double(c.rate), 1.0);
+    const auto linear = ReadAll(*decoder, 1001);
+    ASSERT_EQ(linear.size(), length);
+
+    const size_t edge = 2000, end = length / 2 - edge;
+    EXPECT_NEAR(MeasuredHertz(linear, edge, end), kHertz, 0.5);
+    double worst = 0.0;
+    for (size_t f = edge; f < end; ++f) {
+        const double expected = kAmplitude * std::sin(2.0 * M_PI * kHertz * double(f) / 44100.0);
+        worst = std::max(worst, std::abs(double(linear[2 * f]) - expected));
+        ASSERT_EQ(linear[2 * f], linear[2 * f + 1]) << f;
+    }
+    // A time error of one output frame, or of the held frames where values repeat, moves the
+    // tone by 2 pi x 440 / 44100 of its amplitude per frame; the codec adds a little.
+    const double heldFrames = 44100 % c.rate == 0 ? 44100.0 / c.rate : 1.0;
+    EXPECT_LT(worst, kAmplitude * (2.0 * M_PI * kHertz * heldFrames / 44100.0 + 0.03));
+
+    for (double seconds : {0.1, 0.3337, 0.5, 0.75}) {
+        SCOPED_TRACE(seconds);
+        const uint32_t position = uint32_t(seconds * 88200.0) & ~1u;
+        decoder->Seek(position);
+        std::vector<int16_t> out(3001);
+        const uint32_t n = decoder->Read(out.data(), 3001);
+        ASSERT_EQ(n, std::min<uint32_t>(3001, length - position));
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + n, linear.begin() + position));
+    }
+    decoder->Close();
+}
+
+std::vector<RateCase> RateTable() {
+    std::vector<RateCase> table;
+    for (uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u, 96000u})
+        for (uint16_t channels : {uint16_t(1), uint16_t(2)})
+            for (bool ogg : {false, true})
+                table.push_back({rate, channels, ogg});
+    return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RateConversion, testing::ValuesIn(RateTable()),
+                         [](const testing::TestParamInfo<RateCase>& info) { return RateCaseName(info.param); });
 
 // Seeded byte mutations of valid files: opening, reading and seeking must stay within the
 // buffers and the length whatever the bytes say (the sanitizer builds watch the memory).

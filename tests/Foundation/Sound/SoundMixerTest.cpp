@@ -475,6 +475,16 @@ TEST(MixerStreaming, StreamedOggEqualsWholeOgg) {
         Fixtures::EncodeOggVorbis(2, 44100, Fixtures::Tone(30000, 2, 44100, 330.0, 12000.0)));
 }
 
+// Rates that are converted: two channels of one streamed source pull its decoder back and forth.
+TEST(MixerStreaming, StreamedConvertedRatesEqualWholeOnes) {
+    ExpectStreamedEqualsWhole(
+        Fixtures::EncodeOggVorbis(2, 48000, Fixtures::Tone(33000, 2, 48000, 330.0, 12000.0)));
+    ExpectStreamedEqualsWhole(
+        Fixtures::MakeWave({.channels = 1, .rate = 8000, .samples = Fixtures::DistinctSamples(6000, 1)}));
+    ExpectStreamedEqualsWhole(
+        Fixtures::MakeWave({.channels = 2, .rate = 32000, .samples = Fixtures::DistinctSamples(25000, 2)}));
+}
+
 TEST_F(Mixer, UnreadableStreamsAreRefused) {
     const Bytes other = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0};
     EXPECT_DEATH(engine.CreateSource(Fixtures::StreamOver(other), "x", StreamNever),

@@ -255,3 +255,48 @@ TEST_F(MoverKinds, FogOnAnObjectWithoutSizeIsNotWrapped) {
 
 } // namespace
 } // namespace ZYL::Fixtures
+
+namespace ZYL::Fixtures {
+namespace {
+
+// A running sum keeps the type of its field: Fog's offset is a double, RotatedAround's angle a
+// float. Each is checked against the sum in its own type, which after many steps differs from
+// the sum in the other type.
+TEST_F(MoverKinds, RunningSumsKeepTheirFieldsType) {
+    constexpr int Steps = 600;
+    constexpr double Dt = 1.0 / 60.0;
+
+    auto* fog = Add<Fog>("Fog", "mist");
+    box.SetSize(1.0e6f, 1.0e6f);
+    fog->Speed = 0.37;
+    box.StartEffect("mist");
+    double offset = 0.0;
+    float offsetInFloat = 0.0f;
+    for (int i = 0; i < Steps; ++i) {
+        Tick(Dt);
+        offset += 0.37 * Dt;
+        offsetInFloat += 0.37f * static_cast<float>(Dt);
+    }
+    EXPECT_EQ(fog->Offset, offset);
+    EXPECT_EQ(box.GetUVOffset().x, static_cast<float>(offset));
+    ASSERT_NE(static_cast<float>(offset), offsetInFloat) << "the case tells the two sums apart";
+
+    auto* turn = Add<RotatedAround>("RotatedAround", "orbit");
+    turn->InTime = 7.0;
+    box.SetPosition(10.0f, 0.0f);
+    box.StartEffect("orbit");
+    const float speed = static_cast<float>(2.0 * Pi) / 7.0f;
+    float angle = 0.0f;
+    double angleInDouble = 0.0;
+    for (int i = 0; i < Steps; ++i) {
+        Tick(Dt);
+        angle += speed * static_cast<float>(Dt);
+        angleInDouble += 2.0 * Pi / 7.0 * Dt;
+    }
+    EXPECT_EQ(turn->AngularSpeed, speed);
+    EXPECT_EQ(turn->CurrentAngle, angle);
+    ASSERT_NE(static_cast<float>(angleInDouble), angle) << "the case tells the two sums apart";
+}
+
+} // namespace
+} // namespace ZYL::Fixtures

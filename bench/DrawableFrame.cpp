@@ -1,0 +1,198 @@
+// One frame (update and command recording) of a scene of 2,000 objects playing frame animations,
+// against a bare loop doing the same transform arithmetic and quad writes into the same renderer.
+// The recording device stands in for the GPU: execution is not part of the frame measured here.
+#include "Engine/Foundation/Core/Matrix3.h"
+#include "Engine/Foundation/Render/Renderer.h"
+#include "Engine/Foundation/Resources/ResourceManager.h"
+#include "Engine/Scene/Drawables/AnimationList.h"
+#include "Engine/Scene/Drawables/DrawableKinds.h"
+#include "Engine/Scene/Drawables/FrameAnimation.h"
+#include "Engine/Scene/Model/GameServices.h"
+#include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Engine/Scene/Objects/Object.h"
+#include "Engine/Scene/Objects/Scene.h"
+#include "fixtures/ImageFixtures.h"
+#include "fixtures/RenderRecordingDevice.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace ZYL;
+
+constexpr int kObjects = 2000;
+constexpr int kFrames = 4;
+constexpr double kFrameTime = 1.0 / 60.0;
+
+class ManagerServices : public IGameServices {
+public:
+    void RegisterGlobalEvent(Symbol, Scriptable*) override {}
+    BytecodeBlock GetBytecodeBlock() const override { return {}; }
+    ResourceManager* GetResourceManager() const override { return manager; }
+    ResourceManager* manager = nullptr;
+};
+
+Transformation ObjectPlacement(int i) {
+    Transformation t;
+    t.Translation = {float((i * 13) % 1300), float((i * 7) % 700)};
+    t.Rotation = float(i % 10) * 0.1f;
+    t.Scale = {1.0f + float(i % 3) * 0.25f, 1.0f};
+    t.Pivot = {8.0f, 8.0f};
+    return t;
+}
+
+// The renderer on the recording device, a manager with four 16 x 16 frame images, and the scene.
+struct World {
+    Gfx::Recording::RecordingScript script;
+    std::unique_ptr<Renderer> renderer;
+    Fixtures::TempFolder data, saves;
+    std::unique_ptr<ResourceManager> manager;
+    ManagerServices services;
+    Scene* scene = nullptr;
+    std::vector<Object*> objects;
+
+    World() {
+        Testing::PrepareRendererEnvironment(false);
+        script.caps.devCaps = Gfx::DevCapsHwTransformAndLight;
+        script.caps.vertexShaderVersion = Gfx::ShaderVersion(3, 0);
+        script.caps.pixelShaderVersion = Gfx::ShaderVersion(3, 0);
+        Testing::activeScript = &script;
+        Renderer::SetSystemFactory(&Testing::MakeRecordingSystem);
+        renderer = std::make_unique<Renderer>();
+        RendererSettings settings;
+        settings.WindowWidth = 1366;
+        settings.WindowHeight = 768;
+        renderer->Init(settings);
+        manager = std::make_unique<ResourceManager>(saves.Path().string() + "/");
+        manager->SetDataRoot(data.Path().string() + "/");
+        manager->SetLoadWaitPump([this] { renderer->ProcessTextureCommands(); });
+        services.manager = manager.get();
+        SetGameServices(&services);
+        RegisterSceneAndObjectMakers();
+        RegisterDrawableKinds();
+        for (int f = 0; f < kFrames; ++f)
+            data.Write("f" + std::to_string(f) + ".png",
+                       Fixtures::EncodePng(16, 16, PNG_COLOR_TYPE_RGBA, 8,
+                                           Fixtures::MakeSamples(16, 16, 4, Fixtures::PatternPixel)));
+        GetOrCreateScriptable("/");
+        scene = static_cast<Scene*>(GetOrCreateScriptable("/Bench/"));
+        scene->SetSize(1366, 768);
+        for (int i = 0; i < kObjects; ++i) {
+            auto* object = static_cast<Object*>(GetOrCreateScriptable("/Bench/o" + std::to_string(i)));
+            object->SetName("o" + std::to_string(i));
+            scene->AddObject(object);
+            object->SetTransformation(ObjectPlacement(i));
+            object->SetSize(16, 16);
+            auto list = std::make_unique<AnimationList>();
+            auto animation = std::make_unique<FrameAnimation>();
+            animation->Name = InternString("play");
+            animation->AnimationSpeed = 12.0f;
+            animation->AnimationProgress = float(i % kFrames);
+            animation->Frames.resize(kFrames);
+            for (int f = 0; f < kFrames; ++f) {
+                animation->Frames[f].Size = {16, 16};
+                animation->Frames[f].SourceImageFile = "f" + std::to_string(f) + ".png";
+            }
+            list->AddAnimation(std::move(animation));
+            list->SetCurrentAnimation("play");
+            list->LoadGraphics(Resource::LevelSynchronous);
+            object->SetGraphic(GraphicTypes::AnimationList, std::move(list));
+            objects.push_back(object);
+        }
+        scene->Activate();
+    }
+    ~World() {
+        ClearScriptableRegistry();
+        SetGameServices(nullptr);
+        manager.reset();
+        renderer.reset();
+        Renderer::SetSystemFactory(nullptr);
+    }
+
+    void SceneFrame() {
+        renderer->ResetFrameLists();
+        scene->Update(kFrameTime);
+        SetCurrentMatrix(Matrix3::Identity());
+        scene->Draw(false, 1.0f);
+    }
+
+    // The same work without the object model: per object a progress step, the object's and the
+    // frame's matrices, and one quad of the frame's texture.
+    std::vector<float> progress = std::vector<float>(kObjects, 0.0f);
+    void BareFrame() {
+        renderer->ResetFrameLists();
+        for (int i = 0; i < kObjects; ++i) {
+            float& p = progress[size_t(i)];
+            p += 12.0f * float(kFrameTime);
+            if (p >= float(kFrames)) p = std::fmod(p, float(kFrames));
+            auto* list = static_cast<AnimationList*>(objects[size_t(i)]->GetGraphic(0));
+            Frame& frame = list->GetCurrentAnimation()->Frames[size_t(p) % kFrames];
+            const Matrix3 matrix = LocalMatrix(frame.Transformation).Multiply(LocalMatrix(ObjectPlacement(i)));
+            Texture* texture = frame.Image->GetTexture();
+            uint32_t first = 0;
+            Vertex* quad = renderer->AllocVertices(4, first);
+            MakeQuadVerticesTransformed(0, 0, 16, 16, 0, 0, 1, 1, quad, 1.0f, matrix);
+            renderer->DrawQuads(texture, first, RenderColor{}, BlendAlpha);
+        }
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_SceneFrame(benchmark::State& state) {
+    World& world = TheWorld();
+    for (auto _ : state)
+        world.SceneFrame();
+    state.counters["objects_per_second"] = benchmark::Counter(double(state.iterations()) * kObjects, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BareLoopFrame(benchmark::State& state) {
+    World& world = TheWorld();
+    for (auto _ : state)
+        world.BareFrame();
+    state.counters["objects_per_second"] = benchmark::Counter(double(state.iterations()) * kObjects, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareLoopFrame)->Unit(benchmark::kMicrosecond);
+
+// Both frames alternately in one run; "ratio" is scene time over bare time (the goal: at most 2).
+void BM_SceneOverBare(benchmark::State& state) {
+    World& world = TheWorld();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration sceneTime{}, bareTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        world.SceneFrame();
+        const auto middle = Clock::now();
+        world.BareFrame();
+        bareTime += Clock::now() - middle;
+        sceneTime += middle - start;
+    }
+    state.counters["ratio"] = bareTime.count() > 0 ? double(sceneTime.count()) / double(bareTime.count()) : 0.0;
+}
+BENCHMARK(BM_SceneOverBare)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The shader files are in the build tree's data folder, one level above this program.
+    if (char* base = SDL_GetBasePath()) {
+        const std::string root = std::string(base) + "..";
+        SDL_free(base);
+        if (chdir(root.c_str()) != 0) std::fprintf(stderr, "cannot enter %s\n", root.c_str());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
