@@ -119,6 +119,10 @@ std::string ProfileSlots::GetSavePath(uint32_t mode, const SaveTarget& target, c
         std::string path = folder + "scene" + base + "save.xml";
         if (writing || FS::FileExists(path)) return path;
     }
+    return GetDefinitionPath(target, name);
+}
+
+std::string ProfileSlots::GetDefinitionPath(const SaveTarget& target, const char* name) const {
     const bool preview = PreviewMode;
     std::string definition;
     if (target.IsGame)

@@ -51,6 +51,8 @@ public:
 
     // Only bit 0 of the mode matters: set, the saved state is always the answer.
     std::string GetSavePath(uint32_t mode, const SaveTarget& target, const char* name = nullptr) const;
+    // The resolved definition file among the game's data, whatever ReadSaves says.
+    std::string GetDefinitionPath(const SaveTarget& target, const char* name = nullptr) const;
     // GetSavePath, then a new counted file (one reference, the caller's) opened there with the
     // mode. Open failures warn and give FILF; the file is handed out all the same.
     ResultCode OpenSaveFile(FS::File*& file, uint32_t mode, const SaveTarget& target,

@@ -10,6 +10,7 @@
 namespace ZYL {
 
 class Object;
+class Property;
 class ResourceManager;
 class Scene;
 class Scriptable;
@@ -45,8 +46,21 @@ public:
     virtual bool WasMouseButtonPressed() const { return false; }
     // The object loses the keyboard focus without a focus event.
     virtual void DropKeyboardFocus(Object* /*object*/) {}
-    // The running total of the estimated image bytes of scenes whose graphics are loaded.
+    // The running total of the estimated image bytes of scenes whose graphics are loaded. A scene
+    // takes back exactly what it added; the total never wraps below 0.
     virtual void AddLoadedSceneMemory(int64_t /*bytes*/) {}
+    // The global event: the name is interned and queued to every registered receiver.
+    virtual void CallGlobalEvent(const char* /*name*/, const Property& /*arg*/) {}
+    // Scene loads wait for their images only while this is set.
+    virtual bool GetWaitForScenes() const { return false; }
+    // Ends the game when a quit arrives during a blocking wait; the Game's version does not return.
+    virtual void ExitGame() {}
+    // The scene holding every location, and the location the player is in (hint searches).
+    virtual Scene* GetLocationsScene() const { return nullptr; }
+    virtual Scene* GetCurrentLocation() const { return nullptr; }
+    // Each hint picker counts its picks; the new count stamps the hinted object.
+    virtual uint32_t IncrementHintCounter() { return 0; }
+    virtual uint32_t IncrementSecondHintCounter() { return 0; }
     // The Game's resource manager, through which drawables fetch images, fonts and videos.
     virtual ResourceManager* GetResourceManager() const { return nullptr; }
     // The current translation of a key: the empty key gives the empty text, a key without a

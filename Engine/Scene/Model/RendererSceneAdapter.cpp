@@ -4,6 +4,8 @@
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 
+#include <algorithm>
+
 namespace ZYL {
 
 namespace {
@@ -80,6 +82,14 @@ void RendererSceneAdapter::Pump(bool drawLoadingFrame) {
     if (!renderer) return;
     // A loading frame needs the device; before it exists the pump still keeps events moving.
     renderer->Pump(drawLoadingFrame && renderer->HasDevice());
+}
+
+bool RendererSceneAdapter::HasPendingQuit() const {
+    Renderer* renderer = Target();
+    if (!renderer) return false;
+    // Looked at, not taken: the frame loop still acts on these events.
+    const std::vector<uint32_t>& events = renderer->engineEvents;
+    return std::find(events.begin(), events.end(), uint32_t(AppEventQuit)) != events.end();
 }
 
 } // namespace ZYL

@@ -25,6 +25,7 @@ public:
     void EndRenderToTexture() override;
     void DrawSceneCache(const Rect& area, const Color& tint, int32_t blendMode) override;
     void Pump(bool drawLoadingFrame) override;
+    bool HasPendingQuit() const override;
 
 private:
     Renderer* Target() const;

@@ -43,6 +43,8 @@ public:
 
     // Pumps events and texture commands; with the flag also draws one loading frame.
     virtual void Pump(bool drawLoadingFrame) = 0;
+    // A quit waits among the engine events the frame loop has not taken yet.
+    virtual bool HasPendingQuit() const { return false; }
 };
 
 // Set at start-up once the renderer exists; null until then (scenes then draw without clipping

@@ -189,9 +189,11 @@ void Serializer::BeginWrite() {
     output.reserve(static_cast<size_t>(initial < (uint64_t(1) << 30) ? initial : (uint64_t(1) << 30)));
 }
 
-void Serializer::Close() {
+bool Serializer::Close() {
+    bool written = true;
     if (writingToFile) {
-        if (ISaveFileStore* store = GetSaveFileStore()) store->WriteWholeFile(outputPath, output);
+        ISaveFileStore* store = GetSaveFileStore();
+        written = store && store->WriteWholeFile(outputPath, output);
     }
     writing = false;
     writingToFile = false;
@@ -200,6 +202,7 @@ void Serializer::Close() {
     cursor = nullptr;
     document.reset();
     inputText.reset();
+    return written;
 }
 
 void Serializer::WriteFormat(const char* format, ...) {
@@ -460,6 +463,17 @@ bool Serializer::EnterElement(const char* name) {
     if (!child) return false;
     cursor = child;
     return true;
+}
+
+bool Serializer::EnterFirstElement() {
+    if (!cursor) return false;
+    for (XmlNode* child = cursor->first_node(); child; child = child->next_sibling()) {
+        if (child->type() == rapidxml::node_element) {
+            cursor = child;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Serializer::LeaveElement() {

@@ -53,8 +53,9 @@ public:
     std::string_view GetOutput() const { return output; }
     bool IsWriting() const { return writing; }
 
-    // Writes a pending output file, frees the input document, empties the buffer.
-    void Close();
+    // Writes a pending output file, frees the input document, empties the buffer. False when a
+    // pending file could not be written (the old file is kept).
+    bool Close();
 
     void WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteRaw(std::string_view text) { output.append(text); }
@@ -125,6 +126,8 @@ public:
     const char* GetCursorName() const;
     bool HasElement(const char* name) const { return FindChildElement(name) != nullptr; }
     bool EnterElement(const char* name);
+    // The cursor's first child element, whatever its name.
+    bool EnterFirstElement();
     void LeaveElement();
     // The cursor element's attribute; empty when absent.
     std::string_view ReadAttribute(const char* name) const;

@@ -88,8 +88,14 @@ public:
     uint64_t GetEstimatedImagesSize() const;
     void EnterLocation(Scriptable* from);
     void ExitLocation(Scriptable* to);
-    // Reads the scene's record from its file (the scene's full path names it).
+    // Blocks until every object's images are in memory, pumping the renderer meanwhile; only while
+    // the Game waits for scenes.
+    void WaitForSceneLoad();
+    // Reads the scene's record from its saved state or its definition (the full path names it).
     void LoadFromFile(const String& path);
+    // Writes the sub-scenes' files, then the scene's own when its save behaviour asks for it.
+    // False when a file could not be written (that scene stays changed).
+    bool SaveToFile(bool onlyChanged);
 
     // --- Fields ----------------------------------------------------------------------------------
     bool GetActive() const { return Active; }
@@ -154,6 +160,8 @@ private:
     int32_t PreloadDistance = -1;
     uint64_t EstimatedImagesSize = 0;
     uint64_t EstimatedPaddedImagesSize = 0;
+    // What LoadGraphics added to the Game's total, so unloading takes back exactly that.
+    uint64_t CountedImagesSize = 0;
     int32_t LoadLevel = -1;
     Scene* Interface = nullptr;
     int32_t GraphNode = 0;

@@ -1,13 +1,15 @@
 // Scene activation and deactivation, loading by level with the image-memory estimate, entering
-// and leaving a location, and reading the scene's file.
+// and leaving a location, and the wait for a scene's images.
+#include "Engine/Foundation/Core/App.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/Scene.h"
 #include "Engine/Scene/Model/SceneRenderer.h"
-#include "Engine/Scene/Model/Serializer.h"
 
 #include <SDL2/SDL_timer.h>
+
+#include <thread>
 
 namespace ZYL {
 
@@ -75,10 +77,10 @@ uint64_t Scene::GetEstimatedImagesSize() const {
 
 void Scene::LoadGraphics(int32_t level, bool recurse) {
     if (!LoadedGraphics) {
-        const uint64_t estimate = GetEstimatedImagesSize();
-        NoOp("+ Loading scene %s (%uMB)", Name, static_cast<uint32_t>(estimate >> 20));
+        CountedImagesSize = GetEstimatedImagesSize();
+        NoOp("+ Loading scene %s (%uMB)", Name, static_cast<uint32_t>(CountedImagesSize >> 20));
         if (IGameServices* services = GetGameServices())
-            services->AddLoadedSceneMemory(static_cast<int64_t>(estimate));
+            services->AddLoadedSceneMemory(static_cast<int64_t>(CountedImagesSize));
         LoadedGraphics = true;
     }
     for (size_t i = 0; i < Objects.size(); ++i) {
@@ -98,10 +100,12 @@ void Scene::LoadGraphics(int32_t level, bool recurse) {
 
 void Scene::UnloadGraphics() {
     if (LoadedGraphics) {
-        const uint64_t estimate = GetEstimatedImagesSize();
-        NoOp("+ Unloading scene %s (%uMB)", Name, static_cast<uint32_t>(estimate >> 20));
+        // The estimate may have changed since (a record read, another device), so the total gets
+        // back what this scene added, not the estimate of now.
+        NoOp("+ Unloading scene %s (%uMB)", Name, static_cast<uint32_t>(CountedImagesSize >> 20));
         if (IGameServices* services = GetGameServices())
-            services->AddLoadedSceneMemory(-static_cast<int64_t>(estimate));
+            services->AddLoadedSceneMemory(-static_cast<int64_t>(CountedImagesSize));
+        CountedImagesSize = 0;
         LoadedGraphics = false;
     }
     for (size_t i = 0; i < Objects.size(); ++i)
@@ -132,18 +136,39 @@ void Scene::ExitLocation(Scriptable* to) {
     Visited = true;
 }
 
-void Scene::LoadFromFile(const String& path) {
-    if (ISceneRenderer* renderer = GetSceneRenderer()) renderer->Pump(true);
-    // The definition file; choosing a player's saved file instead is the save-file layer's part.
-    const String file = "Scenes" + path + "scene.xml";
-    Serializer serializer;
-    if (!serializer.BeginRead(file, SaveTrust::Definition)) {
-        LogWarning("Scene file {%s} of `%s` could not be read", file.c_str(), path.c_str());
-        return;
+void Scene::WaitForSceneLoad() {
+    IGameServices* services = GetGameServices();
+    if (!services || !services->GetWaitForScenes() || !Loaded) return;
+    uint64_t pending = 0;
+    for (size_t i = 0; i < Objects.size(); ++i)
+        if (Object* object = Objects[i]) pending += object->BytesToLoad();
+    bool showFrames = pending > 0x400800;
+    const uint64_t start = SDL_GetTicks64();
+    for (;;) {
+        bool allLoaded = true;
+        for (size_t i = 0; i < Objects.size() && allLoaded; ++i)
+            if (Object* object = Objects[i]; object && !object->IsLoaded()) allLoaded = false;
+        if (allLoaded) {
+            FrameTimerReset = true;
+            return;
+        }
+        if (!showFrames) {
+            const uint64_t now = SDL_GetTicks64();
+            if (now < start || now - start > 500000) showFrames = true;
+        }
+        ISceneRenderer* renderer = GetSceneRenderer();
+        for (int i = 0; i < 10; ++i) {
+            if (renderer) {
+                renderer->Pump(showFrames);
+                if (renderer->HasPendingQuit()) {
+                    // The Game's exit does not return; a services double that does ends the wait.
+                    services->ExitGame();
+                    return;
+                }
+            }
+            std::this_thread::yield();
+        }
     }
-    NoOp("Loading scene {%s}...", path);
-    Load(serializer);
-    serializer.Close();
 }
 
 } // namespace ZYL

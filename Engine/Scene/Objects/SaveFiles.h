@@ -1,0 +1,90 @@
+// The save files of a game: the scene files, the game file, "profile.xml" and "global.xml", where
+// they lie, and the order in which a save writes them and a load reads them.
+#pragma once
+
+#include "Engine/Scene/Model/Property.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ZYL {
+
+class ProfileSlots;
+class Scene;
+class Serializer;
+struct SaveTarget;
+
+// The save folder, the current profile and the choice between saved state and definition; the
+// Game registers its resource manager. Without slots, scene files are read from their definition
+// names and written nowhere.
+void SetSaveSlots(ProfileSlots* slots);
+ProfileSlots* GetSaveSlots();
+
+// The current variant mask of the game (0 without one).
+uint32_t GetCurrentGameVariant();
+
+// How a scene or the Game is named by its save paths.
+SaveTarget SaveTargetOf(const Scene& scene);
+
+// The profile's settings as "profile.xml" holds them, with the defaults reading starts from.
+struct ProfileData {
+    bool Fullscreen = true;
+    bool LQMovies = false;
+    int32_t Difficulty = 1;
+    float MusicVolume = 0.5f;
+    float GlobalSoundVolume = 0.5f;
+    bool UseHardwareCursors = true;
+    int32_t ProfileSaveVersion = -1;
+    PropertyList ProfileProperties;
+
+    // Everything but the achievements, which belong to the Game.
+    void SetDefaults() { *this = ProfileData(); }
+};
+
+// The achievements list the profile file starts with; the Game's list writes and reads itself.
+class IAchievementsRecord {
+public:
+    virtual ~IAchievementsRecord() = default;
+    // Writes the whole field element.
+    virtual void SaveAchievements(Serializer& serializer, const char* field) = 0;
+    // Cursor on the profile's root element; replaces the list when the field is present.
+    virtual void LoadAchievements(Serializer& serializer, const char* field) = 0;
+};
+
+// The Game as a save and a load see it. Its record is the root scene's own Save and Load; its
+// profile and global files hold its fields, so it writes and reads them itself (with the
+// functions below).
+class IGameSaveData {
+public:
+    virtual ~IGameSaveData() = default;
+    virtual Scene& GetGameScene() = 0;
+    virtual bool GetSaveDisabled() const = 0;
+    virtual void SaveProfileData() = 0;
+    virtual void SaveGlobalData() = 0;
+    virtual bool LoadProfileData() = 0;
+    virtual bool LoadGlobalData() = 0;
+};
+
+// "profile.xml" of the current profile. Nothing (false) when no profile is selected or the file
+// could not be written.
+bool WriteProfileFile(const ProfileData& profile, IAchievementsRecord* achievements);
+// Sets the defaults, then reads the file when it exists; true when it existed.
+bool ReadProfileFile(ProfileData& profile, IAchievementsRecord* achievements);
+// "global.xml" in the save folder itself, shared by every profile.
+bool WriteGlobalFile(const PropertyList& globals);
+// Replaces the list when the file exists, otherwise keeps it; true when it existed.
+bool ReadGlobalFile(PropertyList& globals);
+
+// The game file "<game>" with the Game's record, whatever the Game's own save behaviour says.
+bool WriteGameFile(Scene& game);
+// The saved game file or the definition (by ReadSaves), read into the Game's record.
+bool ReadGameFile(Scene& game);
+
+// The file part of a save: profile, global, then (unless saving is disabled and the save is not
+// full) the game file and every sub-scene of the Game. A full save writes every scene.
+void SaveGameFiles(IGameSaveData& game, bool full);
+// The file part of a load: the game file (its record reads every scene's file), then the profile
+// and global files.
+void LoadGameFiles(IGameSaveData& game);
+
+} // namespace ZYL
