@@ -1,9 +1,12 @@
-# zyl_library(name folder [EXCLUDE files...] [LIBS libs...])
-# One static library from every .cpp under the folder. Files under a folder named
+# zyl_library(name folder [EXCLUDE files...] [EXCLUDE_DIRS subfolders...] [LIBS libs...])
+# One static library from every .cpp under the folder but the excluded files and subfolders. Files under a folder named
 # "cxx17" build as C++17 in a side library (LEMON does not compile as C++20).
 function(zyl_library name folder)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;EXCLUDE_DIRS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/${dir}/")
+  endforeach()
   set(cxx17_sources "")
   foreach(src IN LISTS sources)
     get_filename_component(fname ${src} NAME)
