@@ -208,6 +208,16 @@ TEST_F(SaveFiles, AFullSaveWritesEveryScenesFileUnderItsName) {
     EXPECT_FALSE(lamp->IsChanged());
 }
 
+// The name goes into an attribute, so quotes and markup in it must not break the file.
+TEST_F(SaveFiles, ASceneNameIsEscapedInItsRootElement) {
+    Scene* scene = AddSubScene(Root(), "Say \"Hi\" & <go>");
+    ASSERT_TRUE(scene->SaveToFile(false));
+    const std::string text = Testing::ReadFile(profile + "scene-Say \"Hi\" & <go>-save.xml");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?><scene name=\"Say &quot;Hi&quot; &amp; &lt;go>\">", 0), 0u);
+    Serializer reader;
+    EXPECT_TRUE(reader.BeginReadText(text, SaveTrust::PlayerFile) && reader.GetCursor());
+}
+
 TEST_F(SaveFiles, AnOrdinarySaveWritesOnlyChangedScenes) {
     BuildGame();
     TestGame game(*Root());
