@@ -2,8 +2,10 @@
 #include "Engine/Foundation/Core/App.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
 #include "Engine/Foundation/Sound/SoundSubsystem.h"
-#include "Engine/Game/EngineKinds.h"
+#include "Engine/Game/Game.h"
+#include "Engine/Game/Script/GameScriptBridge.h"
 #include "Engine/Game/Script/ScriptServices.h"
+#include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Model/FileSaveStore.h"
 #include "Engine/Scene/Model/RendererSceneAdapter.h"
 
@@ -15,14 +17,21 @@ int main(int argumentCount, char** arguments) {
     factories.soundEngine = ZYL::MakeSoundSubsystem;
     factories.renderer = [] { return std::make_unique<ZYL::RendererSubsystem>(); };
     factories.scripts = ZYL::MakeMainScripts;
+    // The Game is the path factory's "/": made when first asked for, registered under that path.
+    factories.game = []() -> ZYL::IAppGame* {
+        ZYL::Scriptable* root = ZYL::GetOrCreateScriptable("/");
+        return root && root->GetTypeTag() == ZYL::TAG_GAME ? static_cast<ZYL::Game*>(root) : nullptr;
+    };
     ZYL::RegisterAppSubsystems(std::move(factories));
     // The object model's way to the renderer and the save files, for the whole run: the adapter
     // follows whichever renderer the spine has created and answers with the whole canvas before.
     static ZYL::RendererSceneAdapter sceneRenderer;
     static ZYL::FileSaveStore saveFiles;
+    static ZYL::GameScriptBridge gameScripts;
     ZYL::SetSceneRenderer(&sceneRenderer);
     ZYL::SetSaveFileStore(&saveFiles);
-    // Scenes, objects and drawables are made by name while the game files are read.
-    ZYL::RegisterEngineKinds();
+    ZYL::SetGameScripts(&gameScripts);
+    // The Game, scenes, objects and drawables are made by name while the game files are read.
+    ZYL::RegisterEntityMakers();
     ZYL::GameMain(argumentCount, arguments);
 }

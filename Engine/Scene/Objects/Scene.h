@@ -99,6 +99,9 @@ public:
 
     // --- Fields ----------------------------------------------------------------------------------
     bool GetActive() const { return Active; }
+    // The flag alone, without activation's steps or the changed mark: the Game's record reset and
+    // the loading screen's frames use it.
+    void SetActiveFlag(bool active) { Active = active; }
     bool GetWasActivated() const { return WasActivated; }
     bool GetVisited() const { return Visited; }
     uint64_t GetLastVisited() const { return LastVisited; }

@@ -1,0 +1,314 @@
+// The Game root scene: construction and teardown, the frame update and draw, picking from the
+// root, scene lookup by path, the loading screen, and what the object model asks of the game.
+#include "Engine/Game/Game.h"
+
+#include "Engine/Foundation/Core/App.h"
+#include "Engine/Foundation/Core/Log.h"
+#include "Engine/Foundation/Core/Matrix3.h"
+#include "Engine/Foundation/Render/Renderer.h"
+#include "Engine/Foundation/Resources/ResourceManager.h"
+#include "Engine/Game/EngineKinds.h"
+#include "Engine/Game/GameScripts.h"
+#include "Engine/Scene/Model/SceneRenderer.h"
+#include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Engine/Scene/Objects/Object.h"
+#include "Engine/Scene/Objects/ObjectDrawables.h"
+
+#include <SDL2/SDL_mouse.h>
+
+#include <cstring>
+
+namespace ZYL {
+
+Game* TheGame = nullptr;
+
+namespace {
+
+IGameScripts* gameScripts = nullptr;
+
+constexpr uint64_t GameOwnBytes = 8192;
+
+} // namespace
+
+void SetGameScripts(IGameScripts* scripts) {
+    gameScripts = scripts;
+}
+
+IGameScripts* GetGameScripts() {
+    return gameScripts;
+}
+
+Scriptable* MakeGameEntity() {
+    return new Game();
+}
+
+void RegisterEntityMakers() {
+    SetScriptableMaker(PathShape::Root, MakeGameEntity);
+    RegisterEngineKinds();
+}
+
+// --- Construction -----------------------------------------------------------------------------------
+
+Game::Game(std::string saveFolder) {
+    Resources = saveFolder.empty() ? new ResourceManager() : new ResourceManager(std::move(saveFolder));
+    Resources->GameInfo = &saveInfo;
+    Resources->SetLanguageSource([this] { return CurrentLanguage; });
+    // While the main thread waits for a resource the window stays alive.
+    Resources->SetLoadWaitPump([] {
+        if (TheRenderer) TheRenderer->Pump(false);
+    });
+    Resources->AddLoadedBytes(GameOwnBytes);
+    SetDefaults();
+}
+
+Game::~Game() {
+    if (BytecodeView.data) BytecodeFile.Unmap(BytecodeView);
+    BytecodeView = {};
+    BytecodeFile.Close();
+    FreeHardwareCursors();
+    if (GetGameServices() == this) SetGameServices(nullptr);
+    if (TheGame == this) TheGame = nullptr;
+    if (Resources && Resources->GameInfo == &saveInfo) Resources->GameInfo = nullptr;
+    // The sub-scenes and objects go with the Scene part; the resource manager outlives the Game
+    // (the exit deletes it afterwards).
+}
+
+void Game::SetDefaults() {
+    WaitForScenes = false;
+    MouseOverObject = nullptr;
+    MouseDownObject = nullptr;
+    KeyboardFocusObject = nullptr;
+    BlockInputCounter = 0;
+    ItemSize = {72.0f, 60.0f};
+    CurrentLocation = nullptr;
+    CurrentInterface = nullptr;
+    CursorObject = nullptr;
+    CursorName = InternString("");
+    CursorAnimSource = nullptr;
+    CursorChangeDisabled = false;
+    CurrentProfileId = -1;
+    SaveDisabled = true;
+    NewGame = true;
+    CurrentMusic = nullptr;
+    QueuedMusic = nullptr;
+    EstimatedTotalLoadedSceneMemorySize = 0;
+    LastMousePos = {0.0f, 0.0f};
+    CurrentMousePos = {0.0f, 0.0f};
+    LastButtons = 0;
+    CurrentButtons = 0;
+    Fullscreen = true;
+    LQMovies = false;
+    Difficulty = DifficultyLevel::Normal;
+    EndGame = false;
+    TotalGameTime = 0.0;
+    MusicVolume = 0.5f;
+    GlobalSoundVolume = 0.5f;
+    UseHardwareCursors = true;
+    IsExitToMainMenu = false;
+    ProfileSaveVersion = -1;
+    SetActiveFlag(true);
+    const bool changed = Changed;
+    SetSize(1024.0f, 768.0f);
+    Changed = changed;
+}
+
+IAppResources* Game::GetResources() {
+    return Resources;
+}
+
+void Game::InitSocial() {
+    // The social manager arrives with the social layer; until then the scripts' SocialManager
+    // table names nothing.
+    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, Social);
+    TheGame = this;
+    SetGameServices(this);
+    if (TheRenderer) {
+        TheRenderer->backgroundCallback = [](void*, int) {};
+        TheRenderer->backgroundArgument = this;
+    }
+    SafeProperties.Open(Resources->GetRootFolder());
+}
+
+void Game::SetPreviewFlags() {
+    Changed = true;
+    WaitForScenes = true;
+}
+
+// --- Frame ------------------------------------------------------------------------------------------
+
+void Game::Update(double dt) {
+    TotalGameTime += dt;
+    ProcessMouse();
+    KeyboardStep();
+    StartQueuedMusic();
+    Scene::Update(dt);
+    if (IsExitToMainMenu) RunExitToMainMenu();
+    StoreLastMouseState();
+}
+
+void Game::StoreLastMouseState() {
+    LastMousePos = CurrentMousePos;
+    LastButtons = CurrentButtons;
+}
+
+void Game::Draw() {
+    PushMatrix();
+    DrawWithCache(1.0f);
+    Object* owner = CursorAnimSource;
+    if (owner && !CursorIconAnimation.IsNull() && CursorIconAnimation.Get()) {
+        if (IAnimationSlot* slot = owner->GetAnimationSlot()) {
+            Symbol name = CursorIconAnimation.GetName();
+            if (!name || !*name) name = slot->GetCurrentAnimationName();
+            // Without a cursor object the icon sits at the mouse position itself.
+            const float width = CursorObject ? CursorObject->GetSize().x * 0.666f : 0.0f;
+            PushMatrix();
+            TranslateMatrix(LastMousePos.x + width, LastMousePos.y + 0.0f);
+            ScaleMatrix(0.666f, 0.666f);
+            slot->DrawFrame(name, owner->GetAnimationFrame(name), true, DrawingModifications{}, 1.0f,
+                            SceneBlend::Alpha, Color{1.0f, 1.0f, 1.0f, 1.0f});
+            PopMatrix();
+        }
+    }
+    PopMatrix();
+}
+
+Object* Game::Pick(const Matrix3& matrix, Point point, bool storeLocal) {
+    const std::vector<Scene*>& subScenes = GetSubScenes();
+    for (size_t i = subScenes.size(); i-- > 0;) {
+        Scene* sub = i < subScenes.size() ? subScenes[i] : nullptr;
+        if (!sub || !sub->GetActive()) continue;
+        const Point size = sub->GetSize();
+        if (!RectContainsLocalPoint(0.0f, 0.0f, size.x, size.y, matrix, point.x, point.y)) continue;
+        if (Object* hit = sub->Pick(matrix, point, storeLocal)) return hit;
+    }
+    return nullptr;
+}
+
+Scene* Game::GetScene(std::string_view path) {
+    if (path.empty() || path.front() != '/' || path.back() != '/') {
+        const String text(path);
+        LogWarning("Scene path has to start with / and end with /. Got (%s) instead.", text.c_str());
+        return nullptr;
+    }
+    Scene* scene = this;
+    size_t position = 1;
+    while (position < path.size()) {
+        const size_t end = path.find('/', position);
+        if (end == position) break;
+        // A component longer than the engine's name limit names nothing.
+        if (end - position > 255) return nullptr;
+        const String component(path.substr(position, end - position));
+        scene = scene->GetSceneByName(component.c_str());
+        if (!scene) return nullptr;
+        position = end + 1;
+    }
+    return scene;
+}
+
+void LoadingScreen::Draw(float progress) {
+    if (!scene) return;
+    scene->SetActiveFlag(true);
+    scene->Update(static_cast<double>(progress));
+    scene->Draw(true, 1.0f);
+    scene->SetActiveFlag(false);
+}
+
+// --- Pause screen as the frame loop needs it -------------------------------------------------------
+
+void Game::ShowPauseScreen() {
+    SavedBlockInputCounter = BlockInputCounter;
+    BlockInputCounter = 0;
+    SavedUseHardwareCursors = UseHardwareCursors;
+    UseHardwareCursors = true;
+    if (!CheckScene(PauseScene, "Pause")) return;
+    PauseScene->SetProperty("WasInputBlocked", Property(SavedBlockInputCounter != 0));
+    PauseScene->Activate();
+}
+
+void Game::RestorePausedState() {
+    BlockInputCounter = SavedBlockInputCounter;
+    UseHardwareCursors = SavedUseHardwareCursors;
+}
+
+void Game::UpdatePauseScene(double dt) {
+    if (PauseScene) PauseScene->Update(dt);
+}
+
+bool Game::IsPauseSceneActive() {
+    return PauseScene && PauseScene->GetActive();
+}
+
+void Game::DrawPauseScene() {
+    if (PauseScene && PauseScene->GetActive()) PauseScene->Draw(true, 1.0f);
+}
+
+bool Game::CheckScene(const Scene* scene, const char* role) {
+    if (scene) return true;
+    for (const String& warned : missingSceneWarnings)
+        if (warned == role) return false;
+    missingSceneWarnings.emplace_back(role);
+    LogWarning("The game has no %s scene", role);
+    return false;
+}
+
+// --- Services for the object model ------------------------------------------------------------------
+
+BytecodeBlock Game::GetBytecodeBlock() const {
+    return BytecodeBlock{BytecodeView.data, BytecodeView.size};
+}
+
+void Game::DropKeyboardFocus(Object* object) {
+    if (object && KeyboardFocusObject == object) {
+        object->SetHasKeyboardFocus(false);
+        KeyboardFocusObject = nullptr;
+    }
+}
+
+void Game::AddLoadedSceneMemory(int64_t bytes) {
+    if (bytes >= 0) {
+        EstimatedTotalLoadedSceneMemorySize += static_cast<uint64_t>(bytes);
+    } else {
+        const uint64_t amount = static_cast<uint64_t>(-(bytes + 1)) + 1;
+        EstimatedTotalLoadedSceneMemorySize =
+            amount > EstimatedTotalLoadedSceneMemorySize ? 0 : EstimatedTotalLoadedSceneMemorySize - amount;
+    }
+}
+
+// --- Setters that mark the Game changed ------------------------------------------------------------
+
+void Game::SetWaitForScenes(bool wait) {
+    WaitForScenes = wait;
+    Changed = true;
+}
+
+void Game::SetCurrentLocation(Scene* scene) {
+    CurrentLocation = scene;
+    Changed = true;
+}
+
+void Game::SetCurrentInterface(Scene* scene) {
+    CurrentInterface = scene;
+    Changed = true;
+}
+
+void Game::SetCursorChangeDisabled(bool disabled) {
+    CursorChangeDisabled = disabled;
+    Changed = true;
+}
+
+void Game::SetSaveDisabled(bool disabled) {
+    SaveDisabled = disabled;
+    Changed = true;
+}
+
+void Game::SetEndGame(bool end) {
+    EndGame = end;
+    Changed = true;
+}
+
+void Game::SetCursorIconAnimation(const GUDPointer& pointer, Object* source) {
+    CursorIconAnimation = pointer;
+    CursorAnimSource = source;
+}
+
+} // namespace ZYL

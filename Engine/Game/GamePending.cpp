@@ -1,0 +1,97 @@
+// NOT DONE: minimal bodies of the Game's sound, language, achievement and preloading services so
+// the Game links; each is replaced by its real version in its own file (GameSounds.cpp,
+// GameTranslations.cpp, Achievement.cpp, the preloading file) and removed from here.
+#include "Engine/Foundation/Core/Log.h"
+#include "Engine/Foundation/Sound/ResourceSound.h"
+#include "Engine/Game/Achievement.h"
+#include "Engine/Game/Game.h"
+#include "Engine/Scene/Model/Serializer.h"
+
+namespace ZYL {
+
+// --- Sounds and music (pending) ---------------------------------------------------------------------
+
+bool Game::IsSoundPlaying(const char* name) const {
+    auto found = name ? SoundTable.find(InternString(name)) : SoundTable.end();
+    return found != SoundTable.end() && found->second && found->second->IsPlaying();
+}
+void Game::PlayMusic(const char*) {}
+void Game::StopMusic() {
+    CurrentMusic = nullptr;
+    QueuedMusic = nullptr;
+}
+void Game::StopAllSounds(bool) {}
+void Game::SetMusicVolume(float volume) {
+    MusicVolume = volume;
+    Changed = true;
+}
+void Game::SetGlobalSoundVolume(float volume) {
+    GlobalSoundVolume = volume;
+}
+void Game::GarbageCollectSounds(bool) {}
+void Game::LoadSounds() {}
+void Game::StartQueuedMusic() {}
+void Game::ReplaySoundInstances() {}
+
+// --- Language (pending) -----------------------------------------------------------------------------
+
+void Game::SelectLanguage() {}
+void Game::LoadTranslation(const std::string& language) {
+    CurrentLanguage = language;
+}
+
+// --- Achievements (pending) -------------------------------------------------------------------------
+
+Achievement* Game::FindAchievement(const char* name) {
+    for (Achievement& achievement : Achievements)
+        if (name && achievement.Name == name) return &achievement;
+    return nullptr;
+}
+void Game::ResetAchievements() {
+    Achievements = BaseAchievements;
+}
+void Game::UpdateAchievements() {}
+
+void WriteAchievementList(Serializer& serializer, const char* field, const std::vector<Achievement>& list) {
+    serializer.OpenElement(field);
+    serializer.BeginList(static_cast<uint32_t>(list.size()));
+    for (const Achievement& achievement : list) {
+        serializer.BeginItem();
+        serializer.OpenElement("Achievement");
+        serializer.WriteString("Name", achievement.Name);
+        serializer.CloseElement();
+        serializer.CloseElement();
+    }
+    serializer.WriteRaw("</></>");
+}
+
+bool ReadAchievementList(Serializer& serializer, const char* field, std::vector<Achievement>& list) {
+    std::vector<Achievement> read;
+    const bool present = serializer.ReadList(
+        field, [&](uint32_t count) { read.reserve(count); },
+        [&](uint32_t) {
+            Achievement achievement;
+            if (serializer.EnterElement("Achievement")) {
+                serializer.ReadString("Name", achievement.Name);
+                serializer.LeaveElement();
+            }
+            read.push_back(std::move(achievement));
+        });
+    if (present) list = std::move(read);
+    return present;
+}
+
+// --- Task list (pending: the task list's own record arrives with the task list) ---------------------
+
+void Game::WriteTaskList(Serializer& serializer) const {
+    serializer.OpenElement("Tasks");
+    serializer.BeginList(0);
+    serializer.WriteRaw("</></>");
+}
+void Game::ReadTaskList(Serializer&) {}
+
+// --- Preloading (pending) ---------------------------------------------------------------------------
+
+void Game::LoadAccessibleScenes() {}
+
+} // namespace ZYL

@@ -1,0 +1,261 @@
+// Input routing on scenes built in code: mouse events, clicks, held items, the cursor object,
+// keyboard focus, typed characters, pressed keys and input blocking, seen through Lua handlers.
+#include "GameTestSupport.h"
+
+#include "Engine/Foundation/Core/App.h"
+
+namespace ZYL::Testing {
+namespace {
+
+class GameInputTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        StartScripts("Events = {}\nfunction Game.StopUsingItem(game) table.insert(Events, 'StopUsingItem') end\n");
+        MakeGame();
+        room = AddScene(game, "Room");
+        a = AddObject(room, "A", 100, 100, 100, 100);
+        b = AddObject(room, "B", 300, 100, 100, 100);
+    }
+
+    // A handler that notes "<object>:<event>" and answers `answer` (nil for none).
+    void Note(Object* object, const char* event, const char* answer = "nil") {
+        AddHandler(object, event,
+                   "return function(this, arg) table.insert(Events, '" + object->GetName() + ":" + event +
+                       "') return " + answer + " end");
+    }
+    void NoteMouse(Object* object) {
+        for (const char* event : {"MouseDown", "MouseUp", "Click", "LockedClick", "MouseOver", "MouseOut"})
+            Note(object, event);
+    }
+    std::string TakeEvents() {
+        const std::string events = Eval("table.concat(Events, ' ')");
+        Run("Events = {}");
+        return events;
+    }
+
+    Scene* room = nullptr;
+    Object* a = nullptr;
+    Object* b = nullptr;
+};
+
+constexpr uint32_t Left = 1;
+
+TEST_F(GameInputTest, ClickOnTheSameObjectReachesItsLuaHandlersInTheSameFrame) {
+    NoteMouse(a);
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseOver");
+    Frame(150, 150, Left);
+    EXPECT_EQ(TakeEvents(), "A:MouseDown");
+    EXPECT_EQ(game->GetMouseDownObject(), a);
+    Frame(150, 150, Left);
+    EXPECT_EQ(TakeEvents(), "") << "a held button does nothing more";
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseUp A:Click");
+    EXPECT_EQ(game->GetMouseDownObject(), nullptr);
+    Frame(500, 500, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseOut");
+    EXPECT_EQ(game->GetMouseOverObject(), nullptr);
+}
+
+TEST_F(GameInputTest, ReleaseElsewhereClicksOnlyWhenTheOtherObjectAgrees) {
+    const struct {
+        const char* name;
+        const char* notUsable;   // B's answer to "IsNotUsable" (empty: no handler)
+        const char* notClickable;
+        bool lockedA;
+        float releaseX;
+        const char* expected;
+    } cases[] = {
+        {"no handlers on B: no click", "", "", false, 350, "A:MouseUp B:MouseUp"},
+        {"B usable", "false", "true", false, 350, "B:IsNotUsable A:MouseUp B:MouseUp"},
+        {"B not usable but clickable", "true", "false", false, 350,
+         "B:IsNotUsable B:IsNotClickable A:MouseUp B:MouseUp"},
+        {"B neither: A is clicked", "true", "true", false, 350,
+         "B:IsNotUsable B:IsNotClickable A:MouseUp A:Click B:MouseUp"},
+        {"locked A gets the locked click", "true", "true", true, 350,
+         "B:IsNotUsable B:IsNotClickable A:MouseUp A:LockedClick B:MouseUp"},
+        {"release over nothing", "true", "true", false, 700, "A:MouseUp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropGame();
+        MakeGame();
+        room = AddScene(game, "Room");
+        a = AddObject(room, "A", 100, 100, 100, 100);
+        b = AddObject(room, "B", 300, 100, 100, 100);
+        for (const char* event : {"MouseUp", "Click", "LockedClick"}) {
+            Note(a, event);
+            Note(b, event);
+        }
+        if (*c.notUsable) Note(b, "IsNotUsable", c.notUsable);
+        if (*c.notClickable) Note(b, "IsNotClickable", c.notClickable);
+        a->SetLocked(c.lockedA);
+        Frame(150, 150, 0);
+        Frame(150, 150, Left);
+        TakeEvents();
+        Frame(c.releaseX, 150, 0);
+        // The questions run at once; the dispatched events when the scene update reaches each
+        // object, in the scene's order.
+        EXPECT_EQ(TakeEvents(), c.expected);
+    }
+}
+
+TEST_F(GameInputTest, TheCursorObjectSeesDispatchedEventsFirstAndCanTakeThem) {
+    Scene* cursors = AddScene(game, "Cursors");
+    Object* cursor = AddObject(cursors, "default_cursor");
+    cursor->SetPickingType(PickingType::None);
+    game->SetCursorObject(cursor);
+    Note(cursor, "MouseDown", "true");
+    Note(cursor, "MouseUp", "false");
+    Note(cursor, "Click", "false");
+    NoteMouse(a);
+    a->SetFocusable(true);
+    Frame(150, 150, 0);
+    TakeEvents();
+    Frame(150, 150, Left);
+    EXPECT_EQ(TakeEvents(), "default_cursor:MouseDown");
+    // A taken press still marks the pressed object and moves the focus.
+    EXPECT_EQ(game->GetMouseDownObject(), a);
+    EXPECT_EQ(game->GetKeyboardFocusObject(), a);
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "default_cursor:MouseUp default_cursor:Click A:MouseUp A:Click");
+}
+
+TEST_F(GameInputTest, APressWithAHeldItemUsesTheItemInsteadOfPressing) {
+    Scene* inventory = AddScene(game, "Inventory");
+    Object* key = AddObject(inventory, "Key", 900, 700, 10, 10);
+    const struct {
+        const char* name;
+        const char* handlerOnA; // the item event A handles, empty for none
+        const char* useAnswer;
+        const char* expected;
+    } cases[] = {
+        {"a used-item handler wins and keeps the item", "UsedItem;/Inventory/Key", "true",
+         "Key:Use A:UsedItem;/Inventory/Key"},
+        {"an info handler ends the use", "InfoItem;/Inventory/Key", "true",
+         "Key:Use StopUsingItem A:InfoItem;/Inventory/Key"},
+        {"the other-info handler", "OtherInfoItem", "true", "Key:Use StopUsingItem A:OtherInfoItem"},
+        {"no handler: only the question", "", "true", "Key:Use StopUsingItem"},
+        {"an item that refuses keeps being held", "", "false", "Key:Use"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropGame();
+        MakeGame();
+        room = AddScene(game, "Room");
+        a = AddObject(room, "A", 100, 100, 100, 100);
+        inventory = AddScene(game, "Inventory");
+        key = AddObject(inventory, "Key", 900, 700, 10, 10);
+        Note(a, "MouseDown");
+        Note(a, "MouseUp");
+        if (*c.handlerOnA) Note(a, c.handlerOnA);
+        Note(key, "Use", c.useAnswer);
+        game->SetProperty("selected_item", Property(static_cast<Scriptable*>(key)));
+        Frame(150, 150, 0);
+        Frame(150, 150, Left);
+        EXPECT_EQ(TakeEvents(), c.expected);
+        EXPECT_EQ(game->GetMouseDownObject(), nullptr);
+        Frame(150, 150, 0);
+        EXPECT_EQ(TakeEvents(), "") << "the release after a used item raises nothing";
+    }
+}
+
+TEST_F(GameInputTest, BlockedInputStopsMouseRoutingButNotTheKeyboard) {
+    NoteMouse(a);
+    a->SetFocusable(true);
+    Note(a, "CharPressed");
+    game->BlockInput();
+    game->BlockInput();
+    EXPECT_EQ(game->GetBlockInputCounter(), 2);
+    Frame(150, 150, 0);
+    Frame(150, 150, Left);
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "");
+    EXPECT_EQ(game->GetMouseOverObject(), nullptr);
+    EXPECT_EQ(game->GetCurrentMousePos().x, 150.0f) << "the position is still followed";
+    game->FocusKeyboard(a);
+    game->AddTypedCharacter('x');
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "A:CharPressed");
+    for (int i = 0; i < 3; ++i)
+        game->UnblockInput();
+    EXPECT_EQ(game->GetBlockInputCounter(), 0) << "never below 0";
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseOver");
+}
+
+TEST_F(GameInputTest, KeyboardFocusFollowsPressesAndRaisesItsEventsOnce) {
+    a->SetFocusable(true);
+    for (Object* object : {a, b}) {
+        Note(object, "FocusGained");
+        Note(object, "FocusLost");
+    }
+    Frame(150, 150, 0);
+    Frame(150, 150, Left);
+    EXPECT_EQ(TakeEvents(), "A:FocusGained");
+    EXPECT_TRUE(a->GetHasKeyboardFocus());
+    game->FocusKeyboard(a);
+    EXPECT_EQ(TakeEvents(), "") << "focusing the focused object raises nothing";
+    Frame(150, 150, 0);
+    Frame(350, 150, 0);
+    Frame(350, 150, Left);
+    EXPECT_EQ(TakeEvents(), "A:FocusLost") << "a press on an object that takes no focus drops it";
+    EXPECT_FALSE(a->GetHasKeyboardFocus());
+    EXPECT_EQ(game->GetKeyboardFocusObject(), nullptr);
+    game->FocusKeyboard(a);
+    game->LoseKeyboardFocus(false);
+    EXPECT_EQ(TakeEvents(), "A:FocusGained");
+}
+
+TEST_F(GameInputTest, TypedCharactersGoToTheFocusAndKeysToGlobalReceiversOtherwise) {
+    AddHandler(a, "CharPressed", "return function(this, arg) table.insert(Events, 'char' .. arg) end");
+    AddHandler(b, "KeyPressed", "return function(this, arg) table.insert(Events, 'key' .. arg) end");
+    game->RegisterGlobalEvent(InternString("KeyPressed"), b);
+
+    game->FocusKeyboard(a);
+    KeyboardState[4] = 1;
+    game->AddTypedCharacter('h');
+    game->AddTypedCharacter(0x263A);
+    Frame(0, 0, 0);
+    EXPECT_EQ(TakeEvents(), "char104 char9786") << "no KeyPressed while an object has the focus";
+    EXPECT_TRUE(game->GetTypedCharacters().empty());
+
+    game->LoseKeyboardFocus(true);
+    game->AddTypedCharacter('q');
+    PreviousKeyboardState[4] = 0;
+    KeyboardState[4] = 1;
+    KeyboardState[7] = 2;   // only a byte of exactly 1 counts
+    KeyboardState[270] = 1;
+    KeyboardState[271] = 1; // beyond the keys that raise it
+    Frame(0, 0, 0);
+    EXPECT_EQ(TakeEvents(), "key4 key270");
+    EXPECT_TRUE(game->GetTypedCharacters().empty()) << "characters without focus are dropped";
+
+    std::copy(KeyboardState, KeyboardState + KeyboardStateSize, PreviousKeyboardState);
+    Frame(0, 0, 0);
+    EXPECT_EQ(TakeEvents(), "") << "a held key is pressed once";
+
+    room->SetActiveFlag(false);
+    PreviousKeyboardState[4] = 0;
+    Frame(0, 0, 0);
+    EXPECT_EQ(TakeEvents(), "") << "a receiver in an inactive scene is skipped";
+}
+
+TEST_F(GameInputTest, PlayTimeAndTheLastMouseStateFollowTheUpdate) {
+    Frame(10, 20, Left, 0.25);
+    Frame(30, 40, 0, 0.5);
+    EXPECT_DOUBLE_EQ(game->GetTotalGameTime(), 0.75);
+    EXPECT_EQ(game->GetLastMousePos().x, 30.0f);
+    EXPECT_EQ(game->GetLastMousePos().y, 40.0f);
+    EXPECT_EQ(game->GetLastButtons(), 0u);
+    CurrentMouseState = {Left, 50.0f, 60.0f};
+    game->ProcessMouse();
+    EXPECT_TRUE(game->WasMouseButtonPressed());
+    game->StoreLastMouseState();
+    EXPECT_FALSE(game->WasMouseButtonPressed());
+    EXPECT_DOUBLE_EQ(game->GetTotalGameTime(), 0.75) << "only the update counts play time";
+}
+
+} // namespace
+} // namespace ZYL::Testing
