@@ -215,12 +215,17 @@ void LoadingScreen::Draw(float progress) {
 
 // --- Pause screen as the frame loop needs it -------------------------------------------------------
 
+bool Game::HasPauseScreen() {
+    return CheckScene(PauseScene, "Pause");
+}
+
 void Game::ShowPauseScreen() {
+    // Without a pause scene the frame loop does not pause (HasPauseScreen), so nothing is set aside.
+    if (!HasPauseScreen()) return;
     SavedBlockInputCounter = BlockInputCounter;
     BlockInputCounter = 0;
     SavedUseHardwareCursors = UseHardwareCursors;
     UseHardwareCursors = true;
-    if (!CheckScene(PauseScene, "Pause")) return;
     PauseScene->SetProperty("WasInputBlocked", Property(SavedBlockInputCounter != 0));
     PauseScene->Activate();
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Cursor;
@@ -177,11 +178,26 @@ public:
     void SetDifficulty(int32_t level);
     void DetermineScreenResolution(int& width, int& height) override;
     void ShowPauseScreen() override;
+    bool HasPauseScreen() override;
     void RestorePausedState() override;
     void ExitGame() override;
     void FreeHardwareCursors();
     SDL_Cursor* GetHardwareCursor(Object* cursorObject);
+    bool SetCursorIcon(Object* owner, const char* animationName);
+    bool SetCursorGraphic(Object* owner, const char* animationName);
+
+    // --- Preloading, hints, journal and map (GamePreload.cpp) -----------------------------------
     void LoadAccessibleScenes() override;
+    // The hint target of the current location (or of an open popup or zoom window) and the item
+    // it wants used on it.
+    std::pair<Object*, Object*> GetHint();
+    Object* GetGlint();
+    std::vector<Object*> GetHintableObjects(Scene* scene);
+    void UpdateMap(Scene* location);
+    uint32_t IncrementHintCounter() override { return ++HintCounter; }
+    uint32_t IncrementSecondHintCounter() override { return ++SecondHintCounter; }
+    // The larger of the resource manager's loaded bytes and the process's memory in use.
+    uint64_t GetMemoryFigure() const;
 
     // --- The spine's other calls ----------------------------------------------------------------
     IAppResources* GetResources() override;
@@ -377,8 +393,12 @@ private:
     // Warns once per name when a well-known scene the data must provide is missing.
     bool CheckScene(const Scene* scene, const char* role);
 
+    // The scene whose objects a hint or glint looks at.
+    Scene* GetHintScene() const;
+
     SaveInfo saveInfo{*this};
     std::vector<String> missingSceneWarnings;
+    std::vector<String> missingCursorWarnings;
 };
 
 // The one Game: set by InitSocial, null again from the start of the exit's teardown.
@@ -388,6 +408,10 @@ extern Game* TheGame;
 // loader thread, deleting the Game, closing the script state, emptying the path registry and
 // deleting the resource manager. Game::ExitGame runs them and then stops the subsystems.
 void RunExitSteps(Game* game);
+
+// The automatic windowed size for a desktop: the largest size of the engine's table that is
+// strictly smaller in both dimensions; false when none is.
+bool AutomaticWindowSize(int desktopWidth, int desktopHeight, int& width, int& height);
 
 // The path factory's maker of "/".
 Scriptable* MakeGameEntity();

@@ -1,6 +1,6 @@
-// NOT DONE: minimal bodies of the Game's sound, language, achievement and preloading services so
+// NOT DONE: minimal bodies of the Game's sound, language and achievement services so
 // the Game links; each is replaced by its real version in its own file (GameSounds.cpp,
-// GameTranslations.cpp, Achievement.cpp, the preloading file) and removed from here.
+// GameTranslations.cpp, Achievement.cpp) and removed from here.
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Game/Achievement.h"
@@ -89,9 +89,5 @@ void Game::WriteTaskList(Serializer& serializer) const {
     serializer.WriteRaw("</></>");
 }
 void Game::ReadTaskList(Serializer&) {}
-
-// --- Preloading (pending) ---------------------------------------------------------------------------
-
-void Game::LoadAccessibleScenes() {}
 
 } // namespace ZYL

@@ -9,6 +9,7 @@
 namespace ZYL {
 
 class Game;
+class Scene;
 
 class IGameScripts {
 public:
@@ -18,6 +19,9 @@ public:
     // Calls a global function with no arguments as a protected call; an error or a missing
     // function is the fatal "Error executing lua function `%s`:\n\n%s".
     virtual void CallGlobalFunction(const char* name) = 0;
+    // Calls a global function of the journal's map (`ClearMapAlerts`, `ShowMapAlert`) with the map
+    // scene and, when given, a location, as a protected call; an error is fatal.
+    virtual void CallMapFunction(const char* name, Scene* map, Scene* location) = 0;
     // Calls `Game.StopUsingItem` with the Game as its argument, as a protected call.
     virtual void CallStopUsingItem(Game* game) = 0;
     // Points element 1 of the registry's "GameID" table at the Game and of "SocialID" at the

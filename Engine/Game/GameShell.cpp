@@ -13,6 +13,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace ZYL {
 
 namespace {
@@ -45,7 +47,12 @@ void Game::SetCursor(const char* requested) {
         CursorObject->SetShown(false);
     if (std::strcmp(name, CursorName) != 0) {
         if (!object) {
-            LogWarning("Trying to change to nonexistent cursor `%s`, aborting...", name);
+            // Mouse routing asks for an object's cursor every frame: one warning per name.
+            if (std::find(missingCursorWarnings.begin(), missingCursorWarnings.end(), name) ==
+                missingCursorWarnings.end()) {
+                missingCursorWarnings.emplace_back(name);
+                LogWarning("Trying to change to nonexistent cursor `%s`, aborting...", name);
+            }
             return;
         }
         if (CursorObject) CursorObject->SetShown(false);
@@ -92,17 +99,21 @@ void Game::FreeHardwareCursors() {
 
 // --- Resolution and difficulty ----------------------------------------------------------------------
 
-void Game::DetermineScreenResolution(int& width, int& height) {
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-        for (size_t i = std::size(WindowSizes); i-- > 0;) {
-            if (WindowSizes[i].width < desktop.w && WindowSizes[i].height < desktop.h) {
-                width = WindowSizes[i].width;
-                height = WindowSizes[i].height;
-                return;
-            }
+bool AutomaticWindowSize(int desktopWidth, int desktopHeight, int& width, int& height) {
+    for (size_t i = std::size(WindowSizes); i-- > 0;) {
+        if (WindowSizes[i].width < desktopWidth && WindowSizes[i].height < desktopHeight) {
+            width = WindowSizes[i].width;
+            height = WindowSizes[i].height;
+            return true;
         }
     }
+    return false;
+}
+
+void Game::DetermineScreenResolution(int& width, int& height) {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && AutomaticWindowSize(desktop.w, desktop.h, width, height))
+        return;
     if (!AskQuestion(32, 2,
                      "Warning! The resolution of your screen is not supported. Continuing is not "
                      "recommended, as you may experience artifacts and glitches. Would you like to continue?"))

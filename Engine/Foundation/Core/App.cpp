@@ -306,7 +306,7 @@ void HandleAppEvents(App& app) {
             app.Game->SetUseHardwareCursors(useHardware);
             AppSoundEngine()->PauseDevice(true);
             app.Active = false;
-            if (!cvDisablePauseScreen.Get()) {
+            if (!cvDisablePauseScreen.Get() && app.Game->HasPauseScreen()) {
                 app.Paused = true;
                 app.Game->ShowPauseScreen();
             }

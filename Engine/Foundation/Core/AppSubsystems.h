@@ -138,6 +138,8 @@ public:
     virtual bool IsPauseSceneActive() = 0;
     virtual void DrawPauseScene() = 0;
     virtual void ShowPauseScreen() = 0;
+    // False when the game has no pause screen: focus loss then acts as with the pause disabled.
+    virtual bool HasPauseScreen() { return true; }
     // Restores BlockInputCounter and UseHardwareCursors from the copies ShowPauseScreen kept.
     virtual void RestorePausedState() = 0;
     virtual bool IsQuitRequested() = 0;

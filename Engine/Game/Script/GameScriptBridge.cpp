@@ -1,5 +1,5 @@
-// The Game's calls into the main script state: scripts.dat, InitializeGame, Game.StopUsingItem and
-// the registry tables that lead the script tables to the Game.
+// The Game's calls into the main script state: scripts.dat, InitializeGame, Game.StopUsingItem, the
+// map's alert functions and the registry tables that lead the script tables to the Game.
 #include "Engine/Game/Script/GameScriptBridge.h"
 
 #include "Engine/Foundation/Core/Log.h"
@@ -42,6 +42,21 @@ void GameScriptBridge::CallGlobalFunction(const char* name) {
         const String text = message ? message : "(error object is not a string)";
         LogScriptError(state, "Error executing lua function `%s`:\n\n%s", name, text.c_str());
     }
+    lua_settop(state, top);
+}
+
+void GameScriptBridge::CallMapFunction(const char* name, Scene* map, Scene* location) {
+    lua_State* state = MainScriptState.State;
+    if (!state) return;
+    const int top = lua_gettop(state);
+    lua_getglobal(state, name);
+    ScriptState::PushEntity(state, static_cast<Typeable*>(map));
+    int count = 1;
+    if (location) {
+        ScriptState::PushEntity(state, static_cast<Typeable*>(location));
+        ++count;
+    }
+    MainScriptState.Call(count);
     lua_settop(state, top);
 }
 

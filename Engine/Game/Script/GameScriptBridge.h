@@ -9,6 +9,7 @@ class GameScriptBridge final : public IGameScripts {
 public:
     void RunCompiledFile(const String& path) override;
     void CallGlobalFunction(const char* name) override;
+    void CallMapFunction(const char* name, Scene* map, Scene* location) override;
     void CallStopUsingItem(Game* game) override;
     void BindGameTables(Game* game, void* socialManager) override;
     void CloseScriptState() override;

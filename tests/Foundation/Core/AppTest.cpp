@@ -101,6 +101,7 @@ public:
     }
     void StoreLastMouseState() override { journal.push_back("game.StoreLastMouseState"); }
     bool IsPauseSceneActive() override { return pauseSceneActive; }
+    bool HasPauseScreen() override { return hasPauseScreen; }
     void DrawPauseScene() override { journal.push_back("game.DrawPauseScene"); }
     void ShowPauseScreen() override {
         journal.push_back("game.ShowPauseScreen");
@@ -133,6 +134,7 @@ public:
     // Runs inside LoadAccessibleScenes, as a wait for scene loading pumps the renderer there.
     std::function<void()> whileLoading;
     bool pauseSceneActive = false;
+    bool hasPauseScreen = true;
     bool quitRequested = false;
     bool useHardwareCursors = false;
     Journal& journal;
@@ -223,6 +225,13 @@ TEST_F(AppLoop, FocusLostShowsThePauseScreenUntilThePauseSceneEnds) {
 TEST_F(AppLoop, FocusLostWithoutPauseScreenStopsUpdatesUntilTheFocusReturns) {
     cvDisablePauseScreen.Set(true);
     Update({AppEventFocusLost});
+    EXPECT_FALSE(app.Paused);
+    Update({AppEventFocusGained});
+    // A game without a pause scene acts as if the pause screen were disabled.
+    cvDisablePauseScreen.Set(false);
+    game.hasPauseScreen = false;
+    const Journal lost = Update({AppEventFocusLost});
+    EXPECT_FALSE(Has(lost, "game.ShowPauseScreen"));
     EXPECT_FALSE(app.Active);
     EXPECT_FALSE(app.Paused);
     const Journal inactive = Update({});
