@@ -1,0 +1,148 @@
+-- The Lighthouse Keeper's Lamp: the demo game's logic. Compiled into "script/scripts.dat" by the
+-- demo's generator and run at every game load. Functions of the script tables are looked up when
+-- called, so the game keeps working (with less to show) where a table lacks one.
+
+Demo = {}
+
+local function call(table, name, ...)
+    local fn = table and table[name]
+    if fn then return fn(...) end
+    return nil
+end
+
+local GamePath = "/"
+local Harbour, Cottage, Top = "/Locations/Harbour/", "/Locations/Cottage/", "/Locations/Lighthouse/"
+
+local function sound(name)
+    call(Game, "PlaySound", name, -1, false, 0)
+end
+
+local function collected(name)
+    return Scriptable.GetProperty(GamePath, "has_" .. name) == true
+end
+
+-- The inventory strip shows what the player has collected and not used yet.
+local function refreshInventory()
+    for _, name in ipairs({ "wick", "matches", "key", "oil" }) do
+        local used = Scriptable.GetProperty(GamePath, "used_" .. name) == true
+        call(Object, "SetShown", "/Interface/inv_" .. name, collected(name) and not used)
+    end
+end
+
+function Demo.Create(game)
+    call(Game, "PlayMusic", "music")
+    refreshInventory()
+end
+
+function Demo.Pickup(item)
+    local name = Scriptable.GetName(item)
+    Scriptable.SetProperty(item, "collected", true)
+    Scriptable.SetProperty(GamePath, "has_" .. name, true)
+    call(Object, "SetShown", item, false)
+    call(Object, "Hide", item)
+    sound("pickup")
+    refreshInventory()
+    call(Game, "SaveGame", false)
+end
+
+-- Picking an item of the strip holds it; the next click on an object uses it there.
+function Demo.TakeItem(item)
+    Scriptable.SetProperty(GamePath, "selected_item", item)
+    sound("click")
+end
+
+function Game.StopUsingItem(game)
+    Scriptable.SetProperty(GamePath, "selected_item", nil)
+end
+
+function Demo.Locked(object)
+    sound("click")
+end
+
+function Demo.OpenCupboard(cupboard)
+    Scriptable.SetProperty(GamePath, "used_key", true)
+    call(Object, "SetLocked", cupboard, false)
+    call(Object, "SetCurrentAnimation", cupboard, "images/cupboard_open.png")
+    call(Object, "SetShown", Cottage .. "oil", true)
+    Game.StopUsingItem(GamePath)
+    sound("door")
+    refreshInventory()
+end
+
+function Demo.FixLamp(lamp, item)
+    local name = string.match(Scriptable.GetPath(item) or "", "inv_(%a+)$")
+    if name then Scriptable.SetProperty(GamePath, "used_" .. name, true) end
+    Game.StopUsingItem(GamePath)
+    refreshInventory()
+    for _, part in ipairs({ "wick", "oil", "matches" }) do
+        if Scriptable.GetProperty(GamePath, "used_" .. part) ~= true then
+            sound("click")
+            return
+        end
+    end
+    call(Object, "SetCurrentAnimation", lamp, "images/lamp_on.png")
+    call(Object, "SetShown", Top .. "ending", true)
+    call(Object, "EmitParticles", lamp, "burst", 60)
+    call(Game, "SetEndGame", true)
+    call(Achievement, "Unlock", "lamp_lit")
+    sound("lamp")
+end
+
+function Demo.Go(link)
+    local target = Scriptable.GetProperty(link, "target")
+    local here = call(Game, "GetCurrentLocation")
+    if not target or not Scene.Activate then return end
+    sound("door")
+    if here then
+        call(Scene, "ExitLocation", here, target)
+        Scene.Deactivate(here)
+    end
+    Scene.Load(target, 1)
+    Scene.Activate(target)
+    call(Game, "SetCurrentLocation", target)
+    call(Scene, "EnterLocation", target, here)
+    call(Game, "OnChangedLocation")
+end
+
+function Demo.Button(button)
+    local name = Scriptable.GetName(button)
+    sound("click")
+    if name == "pause_button" then
+        call(Scene, "Activate", "/Pause/")
+    elseif name == "resume_button" then
+        call(Scene, "Deactivate", "/Pause/")
+    elseif name == "quit_button" then
+        call(Game, "SaveGame", false)
+        call(Game, "Quit")
+    elseif name == "map_button" then
+        call(Scene, "Activate", "/Journal/")
+        call(Game, "UpdateMap", call(Game, "GetCurrentLocation"))
+    elseif name == "close_button" then
+        call(Scene, "Deactivate", "/Journal/")
+    elseif name == "hint_button" then
+        local target = call(Game, "GetHint")
+        if target and Object.GetAbsolutePosition then
+            local p = Object.GetAbsolutePosition(target)
+            call(Object, "SetPosition", "/Interface/hint_glow", p)
+            call(Object, "SetShown", "/Interface/hint_glow", true)
+        end
+    end
+end
+
+-- The drawn cursors follow the mouse.
+function Demo.FollowMouse(scene)
+    local position = call(Game, "GetLastMousePos")
+    local cursor = call(Game, "GetCursorObject")
+    if position and cursor then call(Object, "SetPosition", cursor, position) end
+end
+
+function InitializeGame()
+    refreshInventory()
+end
+
+-- The journal's map marks the locations where something remains to be done.
+function ClearMapAlerts(map)
+end
+
+function ShowMapAlert(map, scene)
+end
