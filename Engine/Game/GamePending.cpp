@@ -81,5 +81,4 @@ bool ReadAchievementList(Serializer& serializer, const char* field, std::vector<
     return present;
 }
 
-
 } // namespace ZYL
