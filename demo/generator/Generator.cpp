@@ -150,7 +150,7 @@ std::string LabelGraphic(const std::string& key, float w, float h, const char* c
     return "<graphic type=\"Label\"><VerticalAlign>0</>" + Field("HorizontalAlign", std::to_string(align)) +
            Field("Scale", std::to_string(scale)) + "<Shown>true</>" + Field("TextColor", color) +
            Field("Text", Text("0" + key)) + Field("Bounds", "0;0;" + Point(w, h)) +
-           "<WrapText>true</>" + Field("Font", Text("fonts/dejavu")) + "</>";
+           "<WrapText>true</>" + Field("Font", Text("dejavu")) + "</>";
 }
 
 struct ObjectSpec {
@@ -204,7 +204,7 @@ bool WriteScene(const SceneSpec& s) {
                        Field("Type", Text(s.type));
     if (!s.handlers.empty()) text += Handlers(s.handlers);
     std::string parent = s.path.substr(0, s.path.rfind('/', s.path.size() - 2) + 1);
-    text += Field("ParentScene", Text(parent)) + "<Size>1366;768</>" + Field("Active", s.active ? "true" : "false") + s.extra;
+    text += Field("ParentScene", Text(parent)) + "<Size>1366;768</><DrawSelf>true</>" + Field("Active", s.active ? "true" : "false") + s.extra;
     std::vector<std::string> subs, objects;
     for (const std::string& sub : s.subscenes)
         subs.push_back(Text(sub));

@@ -1,11 +1,12 @@
 // Writes a PNG of one X11 window (the game's, found by its id), for headless runs of the demo.
-// Usage: demo_screenshot <window id> <output.png>
+// Usage: demo_screenshot <window id, or "root" for the whole screen> <output.png>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demo_screenshot: no X display\n");
         return 1;
     }
-    const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+    const std::string which = argv[1];
+    const Window window = which == "root" ? DefaultRootWindow(display) : static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) {
         std::fprintf(stderr, "demo_screenshot: no window %s\n", argv[1]);
