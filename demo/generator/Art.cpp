@@ -204,7 +204,7 @@ Canvas Strip() {
     c.VerticalGradient(0, 100, Hex("#10121f", 0.6f), Hex("#10121f", 0.92f));
     c.Rect(0, 0, 1366, 3, Hex("#d9a441", 0.8f));
     for (int i = 0; i < 5; ++i) {
-        const float x = 300 + i * 110.0f;
+        const float x = 330 + i * 110.0f;
         c.Rect(x, 14, x + 90, 86, Hex("#2a2d44", 0.9f));
         c.Rect(x, 14, x + 90, 16, Hex("#d9a441", 0.6f));
     }

@@ -262,8 +262,8 @@ bool WriteScenes() {
     h.objects.push_back(Clickable("wick", "images/wick.png", 1080, 430, 80, 80, "HOItem", "/Classes/pickup", 3));
     h.objects.push_back(Clickable("matches", "images/matches.png", 430, 610, 90, 60, "HOItem", "/Classes/pickup", 3));
     h.objects.push_back(Clickable("key", "images/key.png", 860, 650, 110, 50, "HOItem", "/Classes/pickup", 3));
-    h.objects.push_back(Caption("greeting", "[labels]greeting", 40, 24, 900, 60, "1;0.94;0.8;1", 1.0f));
-    h.objects.push_back(Caption("tasks", "[labels]tasks_harbour", 40, 84, 900, 40, "0.85;0.8;0.7;1", 0.75f));
+    h.objects.push_back(Caption("greeting", "[labels]greeting", 200, 24, 966, 60, "1;0.94;0.8;1", 1.0f));
+    h.objects.push_back(Caption("tasks", "[labels]tasks_harbour", 200, 84, 966, 40, "0.85;0.8;0.7;1", 0.75f));
     scenes.push_back(h);
 
     SceneSpec c{"Cottage", cottage, "Location"};
@@ -276,13 +276,13 @@ bool WriteScenes() {
     ObjectSpec oil = Clickable("oil", "images/oil.png", 755, 470, 90, 100, "HOItem", "/Classes/pickup", 3);
     oil.shown = false;
     c.objects.push_back(oil);
-    ObjectSpec stairs = Clickable("stairs", "images/stairs.png", 1120, 300, 180, 260, "Link", "/Classes/door");
+    ObjectSpec stairs = Clickable("stairs", "images/stairs.png", 1000, 300, 180, 260, "Link", "/Classes/door");
     stairs.properties = LinkTo(top);
     c.objects.push_back(stairs);
-    ObjectSpec back = Caption("back", "[labels]back", 40, 640, 300, 40);
+    ObjectSpec back = Caption("back", "[labels]back", 200, 610, 300, 40);
     back.type = "Link", back.cls = "/Classes/door", back.picking = 1, back.properties = LinkTo(harbour);
     c.objects.push_back(back);
-    c.objects.push_back(Caption("title", "[labels]cottage", 40, 24, 900, 60));
+    c.objects.push_back(Caption("title", "[labels]cottage", 200, 24, 900, 60));
     scenes.push_back(c);
 
     SceneSpec t{"Lighthouse", top, "Location"};
@@ -292,10 +292,10 @@ bool WriteScenes() {
     lamp.graphic = ImageGraphic("images/lamp_off.png", 220, 280, "off", "images/lamp_on.png", 220, 280);
     lamp.extra += Field("Locked", "true");
     t.objects.push_back(lamp);
-    ObjectSpec down = Caption("down", "[labels]back", 40, 640, 300, 40);
+    ObjectSpec down = Caption("down", "[labels]back", 200, 610, 300, 40);
     down.type = "Link", down.cls = "/Classes/door", down.picking = 1, down.properties = LinkTo(cottage);
     t.objects.push_back(down);
-    t.objects.push_back(Caption("title", "[labels]lighthouse", 40, 24, 900, 60));
+    t.objects.push_back(Caption("title", "[labels]lighthouse", 200, 24, 900, 60));
     ObjectSpec ending = Caption("ending", "[labels]ending", 283, 560, 800, 80, "1;0.9;0.6;1", 1.0f, 1);
     ending.shown = false;
     t.objects.push_back(ending);
@@ -310,15 +310,15 @@ bool WriteScenes() {
     const char* items[] = {"wick", "matches", "key", "oil"};
     for (int i = 0; i < 4; ++i) {
         ObjectSpec slot = Clickable(std::string("inv_") + items[i], std::string("images/") + items[i] + ".png",
-                                    310.0f + i * 110, 680, i == 2 ? 70.0f : 70.0f, 60, "Item", "/Classes/item");
+                                    340.0f + i * 110, 680, i == 2 ? 70.0f : 70.0f, 60, "Item", "/Classes/item");
         slot.graphic = ImageGraphic(std::string("images/") + items[i] + ".png", 70, 60);
         slot.shown = false;
         ui.objects.push_back(slot);
     }
-    ui.objects.push_back(Clickable("hint_button", "images/hint.png", 1110, 683, 70, 70, "Button", "/Classes/button"));
-    ui.objects.push_back(Clickable("map_button", "images/map.png", 1195, 683, 70, 70, "Button", "/Classes/button"));
-    ui.objects.push_back(Clickable("pause_button", "images/pause.png", 1280, 683, 70, 70, "Button", "/Classes/button"));
-    ui.objects.push_back(Caption("inventory", "[labels]inventory", 30, 700, 260, 40, "0.85;0.64;0.25;1", 0.8f));
+    ui.objects.push_back(Clickable("hint_button", "images/hint.png", 950, 683, 70, 70, "Button", "/Classes/button"));
+    ui.objects.push_back(Clickable("map_button", "images/map.png", 1032, 683, 70, 70, "Button", "/Classes/button"));
+    ui.objects.push_back(Clickable("pause_button", "images/pause.png", 1114, 683, 70, 70, "Button", "/Classes/button"));
+    ui.objects.push_back(Caption("inventory", "[labels]inventory", 180, 705, 140, 40, "0.85;0.64;0.25;1", 0.6f));
     ObjectSpec glow = Picture("hint_glow", "images/sparkle.png", 0, 0, 24, 24);
     glow.shown = false;
     ui.objects.push_back(glow);
