@@ -261,7 +261,7 @@ bool WriteScenes() {
     h.objects.push_back(door);
     h.objects.push_back(Clickable("wick", "images/wick.png", 1080, 430, 80, 80, "HOItem", "/Classes/pickup", 3));
     h.objects.push_back(Clickable("matches", "images/matches.png", 430, 610, 90, 60, "HOItem", "/Classes/pickup", 3));
-    h.objects.push_back(Clickable("key", "images/key.png", 860, 650, 110, 50, "HOItem", "/Classes/pickup", 3));
+    h.objects.push_back(Clickable("key", "images/key.png", 780, 585, 110, 50, "HOItem", "/Classes/pickup", 3));
     h.objects.push_back(Caption("greeting", "[labels]greeting", 200, 24, 966, 60, "1;0.94;0.8;1", 1.0f));
     h.objects.push_back(Caption("tasks", "[labels]tasks_harbour", 200, 84, 966, 40, "0.85;0.8;0.7;1", 0.75f));
     scenes.push_back(h);
