@@ -139,9 +139,19 @@ protected:
     void Xdotool(const std::string& arguments) { Output("xdotool " + arguments + " 2>&1"); }
     void Frames(int milliseconds = 600) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-    Spot Look(int r, int g, int b) {
+    // The game's window, raised over any other test's window on the same display.
+    std::string Window() {
+        std::string id = Output("xdotool search --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -n1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+            id.pop_back();
+        if (!id.empty()) Xdotool("windowraise " + id);
+        return id;
+    }
+
+    // Where a colour shows in the window, in the window's own coordinates.
+    Spot Look(const std::string& window, int r, int g, int b) {
         const fs::path shot = root / "shot.png";
-        Output((BinaryDir() / "demo_screenshot").string() + " root " + shot.string());
+        Output((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string());
         return FindColour(shot, r, g, b);
     }
 
@@ -153,11 +163,13 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesAndSigtermSavesInOrder)
     Start();
     ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());
     Frames(1500);
+    const std::string window = Window();
+    ASSERT_FALSE(window.empty());
     // The red match box on the quay, wherever the letterbox puts it.
-    const Spot matches = Look(0xb3, 0x26, 0x2d);
+    const Spot matches = Look(window, 0xb3, 0x26, 0x2d);
     ASSERT_TRUE(matches.found);
     const std::string at = std::to_string(matches.x) + " " + std::to_string(matches.y);
-    Xdotool("mousemove --sync " + at);
+    Xdotool("mousemove --window " + window + " --sync " + at);
     Frames(300);
     Xdotool("mousedown 1");
     Frames(300);
