@@ -393,7 +393,7 @@ bool WriteScenes() {
                              Field("CurrentLocation", Text(harbour)) + Field("CursorsScene", Text("/Cursors/")) +
                              Field("InterfaceScene", Text("/Interface/")) + Field("LocationsScene", Text("/Locations/")) +
                              Field("ClassesScene", Text("/Classes/")) +
-                             Handlers({Calls("Create", "Demo.Create")}) + List("subscenes", subs) +
+                             Handlers({Calls("Create", "Demo.Create"), Calls("Resume", "Demo.Resume")}) + List("subscenes", subs) +
                              List("objects", {}) + "</>";
     return Write("game.xml", game);
 }

@@ -29,13 +29,28 @@ local function refreshInventory()
     end
 end
 
+-- Kept across loads: scripts.dat runs again at every load and remakes `Demo`.
+DemoState = DemoState or {}
+
+-- A new game starts at every program start; when the profile has a saved game, the next update
+-- loads it instead (a load cannot start inside the load that delivers "Create").
 function Demo.Create(game)
+    if not DemoState.resumed and call(Game, "SaveStateExists", "") then
+        DemoState.resumed = true
+        Scriptable.CallEvent(GamePath, "Resume", nil)
+        return
+    end
     call(Game, "PlayMusic", "music")
     refreshInventory()
 end
 
+function Demo.Resume(game)
+    call(Game, "LoadGame", true)
+end
+
 function Demo.Pickup(item)
     local name = Scriptable.GetName(item)
+    if collected(name) then return end
     Scriptable.SetProperty(item, "collected", true)
     Scriptable.SetProperty(GamePath, "has_" .. name, true)
     call(Object, "SetShown", item, false)
