@@ -135,11 +135,18 @@ Canvas Gull() {
     return c;
 }
 
+// A coiled lamp wick: a spiral of cord with its charred end sticking out.
 Canvas Wick() {
     Canvas c(80, 80);
-    c.Ring(40, 40, 26, 7, Cream);
-    c.Ring(40, 40, 14, 7, Hex("#e8d7ad"));
-    c.Line(58, 58, 76, 74, 6, Cream);
+    float px = 40, py = 40;
+    for (int i = 1; i <= 120; ++i) {
+        const float t = i * 0.16f;
+        const float x = 40 + std::cos(t) * (2.0f + t * 1.45f), y = 42 + std::sin(t) * (2.0f + t * 1.2f);
+        c.Line(px, py, x, y, 5.0f, i % 12 < 6 ? Cream : Hex("#e2cf9f"));
+        px = x, py = y;
+    }
+    c.Line(px, py, 74, 10, 5, Cream);
+    c.Circle(74, 10, 4, Hex("#3a2a22"));
     return c;
 }
 

@@ -153,10 +153,43 @@ std::string LabelGraphic(const std::string& key, float w, float h, const char* c
            "<WrapText>true</>" + Field("Font", Text("dejavu")) + "</>";
 }
 
+struct Particles {
+    std::string emitter, type, target, image;
+    bool running;
+    float perSecond, life, size, speed, minAngle, maxAngle;
+    const char *startColor, *endColor;
+};
+
+// One emitter and its particle type on the object at `ownerPath`, born inside the object's shape.
+std::string ParticleGraphic(const std::string& ownerPath, const Particles& p) {
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers,
+                  "<FadeOutTime>%g</><FadeInTime>%g</><GrowthFactor>1</><InitialSize>%g</><InitialLife>%g</>"
+                  "<InitialAcceleration>0;%g</><InitialRotation>0</><InitialRotationSpeed>1</><LifeTimeVariation>%g</>"
+                  "<RotationVariation>3</><SizeVariation>%g</><SpeedX>%g</><SpeedY>%g</><SpeedVariation>%g;%g</>"
+                  "<MinAngle>%g</><MaxAngle>%g</><StartColor>%s</><EndColor>%s</><Blending>7</>",
+                  p.life * 0.5f, p.life * 0.25f, p.size, p.life, p.speed > 0 ? 60.0f : 0.0f, p.life * 0.4f, p.size * 0.5f,
+                  p.speed, p.speed, p.speed * 0.5f, p.speed * 0.5f, p.minAngle, p.maxAngle, p.startColor, p.endColor);
+    const std::string animation =
+        "<Animation><Type>0</><Name><![CDATA[spark]]></><Started>true</><OnEnd>0</>" +
+        List("Frames", {"<Frame>" + Field("Size", "24;24") + Field("SourceImageFile", Text(p.image)) +
+                            "<Transformation><Translation>-12;-12</><Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
+        "</>";
+    const std::string emitter = "<ParticleEmitter>" + Field("Name", Text(p.emitter)) +
+                                Field("Type", Text("ParticleType:" + ownerPath + "?" + p.type)) +
+                                Field("Target", Text(p.target)) + Field("ShapeSourceObject", Text(ownerPath)) +
+                                Field("Running", p.running ? "true" : "false") + "<ScaledPPS>false</>" +
+                                Field("PPS", std::to_string(p.perSecond)) + "</>";
+    const std::string type = "<ParticleType>" + Field("Name", Text(p.type)) + animation + numbers + "</>";
+    return "<graphic type=\"ParticleSystem\"><Picking>0</><ParticleSystem>" + List("Emitters", {emitter}) +
+           List("Types", {type}) + "</></>";
+}
+
 struct ObjectSpec {
     std::string name;
     float x = 0, y = 0, w = 0, h = 0;
     std::string graphic;  // slot 0
+    std::string particles; // slot 1
     std::string label;    // slot 2
     std::string type;
     std::string cls;      // class object path
@@ -174,7 +207,8 @@ std::string ObjectRecord(const ObjectSpec& o, const std::string& scenePath) {
     if (!o.handlers.empty()) text += Handlers(o.handlers);
     text += Field("PickingType", std::to_string(o.picking)) + Field("Shown", o.shown ? "true" : "false") +
             Field("Size", Point(o.w, o.h)) + Field("ParentScene", Text(scenePath)) + o.extra;
-    text += List("GraphicSlot", {o.graphic.empty() ? "null" : o.graphic, "null", o.label.empty() ? "null" : o.label});
+    text += List("GraphicSlot", {o.graphic.empty() ? "null" : o.graphic, o.particles.empty() ? "null" : o.particles,
+                                 o.label.empty() ? "null" : o.label});
     text += Placement(o.x, o.y) + "</>";
     return text;
 }
@@ -262,6 +296,11 @@ bool WriteScenes() {
     h.objects.push_back(Clickable("wick", "images/wick.png", 1080, 430, 80, 80, "HOItem", "/Classes/pickup", 3));
     h.objects.push_back(Clickable("matches", "images/matches.png", 430, 610, 90, 60, "HOItem", "/Classes/pickup", 3));
     h.objects.push_back(Clickable("key", "images/key.png", 780, 585, 110, 50, "HOItem", "/Classes/pickup", 3));
+    ObjectSpec glitter;
+    glitter.name = "glitter", glitter.x = 620, glitter.y = 450, glitter.w = 700, glitter.h = 200;
+    glitter.particles = ParticleGraphic(harbour + "glitter", {"water", "spark", harbour, "images/sparkle.png", true, 16.0f,
+                                                               1.4f, 0.7f, 0.0f, 0.0f, 0.0f, "1;1;0.9;0.9", "1;0.85;0.6;0"});
+    h.objects.push_back(glitter);
     h.objects.push_back(Caption("greeting", "[labels]greeting", 200, 24, 966, 60, "1;0.94;0.8;1", 1.0f));
     h.objects.push_back(Caption("tasks", "[labels]tasks_harbour", 200, 84, 966, 40, "0.85;0.8;0.7;1", 0.75f));
     scenes.push_back(h);
@@ -291,6 +330,8 @@ bool WriteScenes() {
     ObjectSpec lamp = Clickable("lamp", "images/lamp_off.png", 573, 260, 220, 280, "Switch", "/Classes/lamp");
     lamp.graphic = ImageGraphic("images/lamp_off.png", 220, 280, "off", "images/lamp_on.png", 220, 280);
     lamp.extra += Field("Locked", "true");
+    lamp.particles = ParticleGraphic(top + "lamp", {"burst", "flare", top, "images/sparkle.png", false, 1.0f, 1.6f, 1.4f,
+                                                    260.0f, 0.0f, 6.2832f, "1;0.95;0.7;1", "1;0.6;0.2;0"});
     t.objects.push_back(lamp);
     ObjectSpec down = Caption("down", "[labels]back", 200, 610, 300, 40);
     down.type = "Link", down.cls = "/Classes/door", down.picking = 1, down.properties = LinkTo(cottage);
