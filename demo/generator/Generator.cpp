@@ -185,6 +185,16 @@ std::string ParticleGraphic(const std::string& ownerPath, const Particles& p) {
            List("Types", {type}) + "</></>";
 }
 
+// A started Waver on one number of the object ("Y" is 1, "Rotation" 2) between two values.
+std::string Waver(const std::string& name, int property, float from, float to, float period) {
+    char fields[256];
+    std::snprintf(fields, sizeof fields,
+                  "<Started>true</><Paused>false</><Time>0</><StartValue>%g</><EndValue>%g</><InTime>%g</>"
+                  "<SlowdownSpeed>0</><WavableProperty>%d</><WaveFunction>0</><Speed>1</>",
+                  from, to, period, property);
+    return List("Effects", {"<effect type=\"Waver\">" + Field("Name", Text(name)) + fields + "</>"});
+}
+
 struct ObjectSpec {
     std::string name;
     float x = 0, y = 0, w = 0, h = 0;
@@ -290,6 +300,8 @@ bool WriteScenes() {
                  Picture("crates", "images/crates.png", 1000, 470, 210, 160),
                  Picture("gull", "images/gull.png", 760, 150, 100, 50),
                  Picture("gull2", "images/gull.png", 930, 210, 100, 50)};
+    h.objects[3].extra = Waver("glide", 1, 135, 165, 3.2f);
+    h.objects[4].extra = Waver("glide", 1, 222, 198, 2.6f);
     ObjectSpec door = Clickable("door", "images/door.png", 250, 430, 70, 130, "Link", "/Classes/door");
     door.properties = LinkTo(cottage);
     h.objects.push_back(door);
