@@ -40,6 +40,12 @@ function Demo.Create(game)
         Scriptable.CallEvent(GamePath, "Resume", nil)
         return
     end
+    -- The first start makes the player's profile; the demo plays in a window.
+    if Game.ProfileExists and not Game.ProfileExists(0) then
+        call(Game, "CreateProfile", 0, "Keeper")
+        call(Game, "SetFullscreen", false)
+        call(Game, "SaveProfileData")
+    end
     call(Game, "PlayMusic", "music")
     refreshInventory()
 end
