@@ -4,12 +4,6 @@
 
 namespace ZYL {
 
-std::span<const ScriptFunction> ObjectScriptFunctions() {
-    return {};
-}
-std::span<const ScriptFunction> SceneScriptFunctions() {
-    return {};
-}
 std::span<const ScriptFunction> GameScriptFunctions() {
     return {};
 }
