@@ -233,6 +233,12 @@ constexpr ScriptFunction Functions[] = {
     Bind<"GetSaveDisabled", &Game::GetSaveDisabled>(),
     Bind<"SetFirstRun", &Game::SetFirstRun>(),
     Bind<"GetFirstRun", &Game::GetFirstRun>(),
+    Bind<"GetTaskEntry", +[](Game& game, const char* path) { return TaskList::GetEntry(game.GetTaskList(), path); }>(),
+    Bind<"GetTaskCount", +[](Game& game) { return static_cast<int>(game.GetTaskList().size()); }>(),
+    Bind<"GetNthTask", +[](Game& game, int index) -> TaskListNode* {
+        std::vector<TaskListNode>& roots = game.GetTaskList();
+        return index >= 0 && static_cast<size_t>(index) < roots.size() ? &roots[static_cast<size_t>(index)] : nullptr;
+    }>(),
     Bind<"IsDebugVersion", +[](Game&) { return false; }>(),
     Bind<"ReportError", +[](Game&, const char* text) { LogError("%s", text); }>(),
     // The box's report logs the text at information level too.

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "Engine/Foundation/Core/Log.h"
+#include "Engine/Game/Achievement.h"
 #include "Engine/Game/Script/Binding.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/Scene.h"
+#include "Engine/Scene/Objects/TaskList.h"
 
 namespace ZYL {
 
@@ -33,5 +35,38 @@ template <> struct ScriptEntityClass<Scene> {
         LogScriptError(state, "Argument %i is Scriptable, but not type Object", index);
     }
 };
+
+// The Game's task list: a text names a node by its path of ids.
+Typeable* FindTaskListNode(const char* path);
+// The Game's achievements: a text names one by its name.
+Typeable* FindAchievementByName(const char* name);
+
+// A task-list node (never one of its hints) of the Game's current list. Another class, also as an
+// argument, warns and gives nil.
+template <> struct ScriptEntityClass<TaskListNode> {
+    static constexpr const char* Name = "TaskListNode";
+    static bool TagFits(uint32_t tag) { return tag == TAG_TASKLISTNODE; }
+    static void ReportWrongTag(lua_State* state, int index) {
+        LogScriptWarning(state, "Argument %i is not of class %s", index, Name);
+    }
+    static bool IsCurrent(const TaskListNode& node);
+};
+
+// An achievement record of the Game's current list.
+template <> struct ScriptEntityClass<Achievement> {
+    static constexpr const char* Name = "Achievement";
+    static bool TagFits(uint32_t tag) { return tag == TAG_ACHIEVEMENT; }
+    static void ReportWrongTag(lua_State* state, int index) {
+        LogScriptWarning(state, "Argument %i is not of class %s", index, Name);
+    }
+    static bool IsCurrent(const Achievement& achievement);
+};
+
+namespace Binding {
+// A node argument given as a text is a path of ids in the Game's task list.
+template <> struct Arg<TaskListNode*> {
+    static TaskListNode* Get(lua_State* s, int i) { return GetEntity<TaskListNode>(s, i, FindTaskListNode); }
+};
+} // namespace Binding
 
 } // namespace ZYL

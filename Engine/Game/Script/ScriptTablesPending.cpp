@@ -7,9 +7,6 @@ namespace ZYL {
 std::span<const ScriptFunction> AchievementScriptFunctions() {
     return {};
 }
-std::span<const ScriptFunction> TaskListScriptFunctions() {
-    return {};
-}
 std::span<const ScriptFunction> SocialManagerScriptFunctions() {
     return {};
 }
