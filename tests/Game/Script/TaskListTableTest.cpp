@@ -109,7 +109,9 @@ TEST_F(TaskListTableTest, HintsOtherClassesAndStaleNodesWarnAndGiveNil) {
         log.Clear();
         EXPECT_EQ(Eval(c.call), "nil") << c.call;
         EXPECT_THAT(Warnings(), Contains(HasSubstr(c.warning))) << c.call;
-        if (c.function) EXPECT_THAT(Warnings(), Contains("    in call to function " + std::string(c.function))) << c.call;
+        if (c.function) {
+            EXPECT_THAT(Warnings(), Contains("    in call to function " + std::string(c.function))) << c.call;
+        }
     }
     EXPECT_EQ(game->GetTaskList()[0].Parent, nullptr);
 
