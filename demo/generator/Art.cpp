@@ -237,6 +237,15 @@ Canvas Button(const char* kind) {
     return c;
 }
 
+// The cottage's little screen: a wooden cabinet around the video.
+Canvas Television() {
+    Canvas c(220, 170);
+    c.Rect(0, 0, 220, 170, Hex("#4a2f22"));
+    c.Rect(6, 6, 214, 164, Hex("#6b4430"));
+    c.Rect(12, 11, 208, 159, Hex("#101018"));
+    return c;
+}
+
 Canvas Panel(int w, int h, const Rgba& fill) {
     Canvas c(w, h);
     c.Rect(0, 0, float(w), float(h), fill);
@@ -300,6 +309,7 @@ std::map<std::string, Canvas> DrawPictures() {
     pictures.emplace("images/cupboard.png", Cupboard(false));
     pictures.emplace("images/cupboard_open.png", Cupboard(true));
     pictures.emplace("images/door.png", Door());
+    pictures.emplace("images/tv.png", Television());
     pictures.emplace("images/stairs.png", Stairs());
     pictures.emplace("images/strip.png", Strip());
     pictures.emplace("images/hint.png", Button("hint"));

@@ -327,6 +327,16 @@ bool WriteScenes() {
     ObjectSpec oil = Clickable("oil", "images/oil.png", 755, 470, 90, 100, "HOItem", "/Classes/pickup", 3);
     oil.shown = false;
     c.objects.push_back(oil);
+    ObjectSpec screen = Clickable("screen", "images/tv.png", 300, 250, 220, 170, "Screen", "/Classes/screen");
+    screen.graphic = "<graphic type=\"AnimationList\"><Picking>1</>" +
+                     List("Animations", {"<Animation><Type>1</>" + Field("Name", Text("film")) +
+                                         "<Started>true</><AnimationSpeed>1</><OnEnd>0</>" +
+                                         List("Frames", {"<Frame><Size>192;144</><Transformation><Translation>14;13</>"
+                                                         "<Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
+                                         Field("VideoFilename", Text("videos/beam.zylv")) + "</>"}) +
+                     "<CurrentAnimation>0</></>";
+    c.objects.push_back(Picture("tv", "images/tv.png", 300, 250, 220, 170));
+    c.objects.push_back(screen);
     ObjectSpec stairs = Clickable("stairs", "images/stairs.png", 1000, 300, 180, 260, "Link", "/Classes/door");
     stairs.properties = LinkTo(top);
     c.objects.push_back(stairs);
@@ -424,7 +434,7 @@ bool WriteScenes() {
     SceneSpec classes{"Classes", "/Classes/", "Classes"};
     classes.extra = "<SaveBehavior>1</>";
     for (const auto& [name, function] : {std::pair{"pickup", "Demo.Pickup"}, {"door", "Demo.Go"}, {"button", "Demo.Button"},
-                                         {"item", "Demo.TakeItem"}, {"cupboard", "Demo.Locked"}, {"lamp", "Demo.Locked"}}) {
+                                         {"item", "Demo.TakeItem"}, {"screen", "Demo.Film"}, {"cupboard", "Demo.Locked"}, {"lamp", "Demo.Locked"}}) {
         ObjectSpec cls;
         cls.name = name;
         cls.handlers = {Calls("Click", function)};
@@ -517,6 +527,8 @@ int main(int argc, char** argv) {
     ok = WriteBitmapFont(argv[3], 30, (root / "fonts/dejavu").string()) && ok;
     ok = WriteCursorFile(DrawArrowCursor(), 1, 1, (root / "hardwarecursors/default_cursor.cur").string()) && ok;
     ok = WriteCursorFile(DrawHandCursor(), 16, 2, (root / "hardwarecursors/hand.cur").string()) && ok;
+    fs::create_directories(root / "videos");
+    ok = WriteLighthouseVideo((root / "videos/beam.zylv").string()) && ok;
     ok = WriteSounds() && ok;
     ok = Write("sounds.xml", SoundList()) && ok;
     ok = WriteTranslations() && ok;

@@ -18,6 +18,9 @@ bool WriteOggVorbis(const std::vector<float>& stereo, const std::string& path);
 // A cursor file holding the picture as PNG with its hot spot.
 bool WriteCursorFile(const Canvas& picture, int hotX, int hotY, const std::string& path);
 
+// A short looping video (a lighthouse beam sweeping the night), VP8 with alpha in a ZYLV file.
+bool WriteLighthouseVideo(const std::string& path);
+
 bool WriteBytes(const std::string& path, const std::string& bytes);
 
 } // namespace Demo

@@ -14,7 +14,7 @@ local GamePath = "/"
 local Harbour, Cottage, Top = "/Locations/Harbour/", "/Locations/Cottage/", "/Locations/Lighthouse/"
 
 local function sound(name)
-    call(Game, "PlaySound", name, -1, false, 0)
+    call(Game, "PlaySound", GamePath, name, -1, false, 0)
 end
 
 local function collected(name)
@@ -35,23 +35,23 @@ DemoState = DemoState or {}
 -- A new game starts at every program start; when the profile has a saved game, the next update
 -- loads it instead (a load cannot start inside the load that delivers "Create").
 function Demo.Create(game)
-    if not DemoState.resumed and call(Game, "SaveStateExists", "") then
+    if not DemoState.resumed and call(Game, "SaveStateExists", GamePath, "") then
         DemoState.resumed = true
         Scriptable.CallEvent(GamePath, "Resume", nil)
         return
     end
     -- The first start makes the player's profile; the demo plays in a window.
-    if Game.ProfileExists and not Game.ProfileExists(0) then
-        call(Game, "CreateProfile", 0, "Keeper")
-        call(Game, "SetFullscreen", false)
-        call(Game, "SaveProfileData")
+    if Game.ProfileExists and not Game.ProfileExists(GamePath, 0) then
+        call(Game, "CreateProfile", GamePath, 0, "Keeper")
+        call(Game, "SetFullscreen", GamePath, false)
+        call(Game, "SaveProfileData", GamePath)
     end
-    call(Game, "PlayMusic", "music")
+    call(Game, "PlayMusic", GamePath, "music")
     refreshInventory()
 end
 
 function Demo.Resume(game)
-    call(Game, "LoadGame", true)
+    call(Game, "LoadGame", GamePath, true)
 end
 
 function Demo.Pickup(item)
@@ -63,7 +63,7 @@ function Demo.Pickup(item)
     call(Object, "Hide", item)
     sound("pickup")
     refreshInventory()
-    call(Game, "SaveGame", false)
+    call(Game, "SaveGame", GamePath, false)
 end
 
 -- Picking an item of the strip holds it; the next click on an object uses it there.
@@ -74,6 +74,12 @@ end
 
 function Game.StopUsingItem(game)
     Scriptable.SetProperty(GamePath, "selected_item", nil)
+end
+
+-- The little screen in the cottage plays its film again from the start.
+function Demo.Film(screen)
+    call(Object, "RestartAnimation", screen)
+    sound("click")
 end
 
 function Demo.Locked(object)
@@ -104,14 +110,13 @@ function Demo.FixLamp(lamp, item)
     call(Object, "SetCurrentAnimation", lamp, "images/lamp_on.png")
     call(Object, "SetShown", Top .. "ending", true)
     call(Object, "EmitParticles", lamp, "burst", 60)
-    call(Game, "SetEndGame", true)
-    call(Achievement, "Unlock", "lamp_lit")
+    call(Game, "SetEndGame", GamePath, true)
     sound("lamp")
 end
 
 function Demo.Go(link)
     local target = Scriptable.GetProperty(link, "target")
-    local here = call(Game, "GetCurrentLocation")
+    local here = call(Game, "GetCurrentLocation", GamePath)
     if not target or not Scene.Activate then return end
     sound("door")
     if here then
@@ -120,9 +125,9 @@ function Demo.Go(link)
     end
     Scene.Load(target, 1)
     Scene.Activate(target)
-    call(Game, "SetCurrentLocation", target)
+    call(Game, "SetCurrentLocation", GamePath, target)
     call(Scene, "EnterLocation", target, here)
-    call(Game, "OnChangedLocation")
+    call(Game, "OnChangedLocation", GamePath)
 end
 
 function Demo.Button(button)
@@ -133,15 +138,15 @@ function Demo.Button(button)
     elseif name == "resume_button" then
         call(Scene, "Deactivate", "/Pause/")
     elseif name == "quit_button" then
-        call(Game, "SaveGame", false)
-        call(Game, "Quit")
+        call(Game, "SaveGame", GamePath, false)
+        call(Game, "Quit", GamePath)
     elseif name == "map_button" then
         call(Scene, "Activate", "/Journal/")
-        call(Game, "UpdateMap", call(Game, "GetCurrentLocation"))
+        call(Game, "UpdateMap", GamePath, call(Game, "GetCurrentLocation", GamePath))
     elseif name == "close_button" then
         call(Scene, "Deactivate", "/Journal/")
     elseif name == "hint_button" then
-        local target = call(Game, "GetHint")
+        local target = call(Game, "GetHint", GamePath)
         if target and Object.GetAbsolutePosition then
             local p = Object.GetAbsolutePosition(target)
             call(Object, "SetPosition", "/Interface/hint_glow", p)
@@ -152,8 +157,8 @@ end
 
 -- The drawn cursors follow the mouse.
 function Demo.FollowMouse(scene)
-    local position = call(Game, "GetLastMousePos")
-    local cursor = call(Game, "GetCursorObject")
+    local position = call(Game, "GetLastMousePos", GamePath)
+    local cursor = call(Game, "GetCursorObject", GamePath)
     if position and cursor then call(Object, "SetPosition", cursor, position) end
 end
 

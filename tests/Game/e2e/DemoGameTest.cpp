@@ -162,12 +162,16 @@ protected:
 TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesAndSigtermSavesInOrder) {
     Start();
     ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());
-    Frames(1500);
-    const std::string window = Window();
-    ASSERT_FALSE(window.empty());
-    // The red match box on the quay, wherever the letterbox puts it.
-    const Spot matches = Look(window, 0xb3, 0x26, 0x2d);
-    ASSERT_TRUE(matches.found);
+    // The red match box on the quay, wherever the letterbox puts it, once its picture is drawn
+    // (the loader thread may take a while on a busy machine).
+    std::string window;
+    Spot matches;
+    for (int attempt = 0; attempt < 80 && !matches.found; ++attempt) {
+        Frames(250);
+        window = Window();
+        if (!window.empty()) matches = Look(window, 0xb3, 0x26, 0x2d);
+    }
+    ASSERT_TRUE(matches.found) << "window " << window;
     const std::string at = std::to_string(matches.x) + " " + std::to_string(matches.y);
     Xdotool("mousemove --window " + window + " --sync " + at);
     Frames(300);
