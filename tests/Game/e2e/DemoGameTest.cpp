@@ -43,6 +43,7 @@ std::string Output(const std::string& command) {
 struct Spot {
     bool found = false;
     int x = 0, y = 0;
+    int height = 0; // of the picture looked at
 };
 
 // The centre of the screen's pixels of one colour (within a small tolerance), from a screenshot.
@@ -63,7 +64,7 @@ Spot FindColour(const fs::path& png, int r, int g, int b) {
             }
         }
     if (count < 50) return spot;
-    return {true, int(sumX / count), int(sumY / count)};
+    return {true, int(sumX / count), int(sumY / count), int(image.height)};
 }
 
 class DemoGame : public ::testing::Test {
@@ -128,6 +129,26 @@ protected:
         return false;
     }
 
+    // How often a text stands in the running program's log.
+    int CountInLog(const std::string& text) {
+        const std::string log = ReadFile(Saves() / "zyl.log");
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    // Looks until a colour shows in the game's window (its picture may take a while to load).
+    Spot LookFor(int r, int g, int b) {
+        Spot spot;
+        for (int attempt = 0; attempt < 80 && !spot.found; ++attempt) {
+            Frames(250);
+            window = Window();
+            if (!window.empty()) spot = Look(window, r, g, b);
+        }
+        return spot;
+    }
+
     int Stop() {
         kill(child, SIGTERM);
         int status = 0;
@@ -157,20 +178,14 @@ protected:
 
     fs::path root;
     pid_t child = -1;
+    std::string window;
 };
 
-TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesAndSigtermSavesInOrder) {
+TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextRunResumes) {
     Start();
     ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());
-    // The red match box on the quay, wherever the letterbox puts it, once its picture is drawn
-    // (the loader thread may take a while on a busy machine).
-    std::string window;
-    Spot matches;
-    for (int attempt = 0; attempt < 80 && !matches.found; ++attempt) {
-        Frames(250);
-        window = Window();
-        if (!window.empty()) matches = Look(window, 0xb3, 0x26, 0x2d);
-    }
+    // The red match box on the quay, wherever the letterbox puts it.
+    const Spot matches = LookFor(0xb3, 0x26, 0x2d);
     ASSERT_TRUE(matches.found) << "window " << window;
     const std::string at = std::to_string(matches.x) + " " + std::to_string(matches.y);
     Xdotool("mousemove --window " + window + " --sync " + at);
@@ -200,6 +215,22 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesAndSigtermSavesInOrder)
         << harbour.substr(record, end - record);
     EXPECT_NE(ReadFile(Profile() / "scene-save.xml").find("has_matches"), std::string::npos);
     EXPECT_NE(ReadFile(Profile() / "scene-Pause-save.xml").find("<Active>true</>"), std::string::npos);
+
+    // The second run starts a new game, finds the saved one and loads it: the matches stay
+    // collected, and the game file written at its exit still knows it.
+    fs::remove(Profile() / "scene-Pause-save.xml");
+    Start();
+    ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());
+    for (int waited = 0; waited < 20000 && CountInLog("[[LOADED GAME]]") < 2; waited += 50)
+        Frames(50);
+    EXPECT_EQ(CountInLog("[[LOADED GAME]]"), 2) << "the saved game was not loaded";
+    ASSERT_TRUE(LookFor(0xd9, 0xa4, 0x41).found) << "the brass key shows once the harbour is drawn";
+    // The match box is no longer on the quay but in the inventory strip (the bottom 100 of 768).
+    const Spot held = Look(window, 0xb3, 0x26, 0x2d);
+    ASSERT_TRUE(held.found);
+    EXPECT_GT(held.y, held.height * 668 / 768) << "the collected matches are back on the quay";
+    EXPECT_EQ(Stop(), 0) << ReadFile(Out());
+    EXPECT_NE(ReadFile(Profile() / "scene-save.xml").find("has_matches"), std::string::npos);
 }
 
 } // namespace
