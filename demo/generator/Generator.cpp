@@ -398,8 +398,8 @@ bool WriteScenes() {
                      Caption("title", "[labels]paused", 423, 250, 520, 60, "1;0.94;0.8;1", 1.0f, 1)};
     ObjectSpec resume = Clickable("resume_button", "images/button.png", 553, 330, 260, 64, "Button", "/Classes/button");
     resume.label = LabelGraphic("[labels]resume", 260, 64, "1;0.94;0.8;1", 0.8f, 1);
-    ObjectSpec quit = Clickable("quit_button", "images/button.png", 553, 420, 260, 64, "Button", "/Classes/button");
-    quit.label = LabelGraphic("[labels]quit", 260, 64, "1;0.94;0.8;1", 0.8f, 1);
+    ObjectSpec quit = Clickable("save_button", "images/button.png", 553, 420, 260, 64, "Button", "/Classes/button");
+    quit.label = LabelGraphic("[labels]save", 260, 64, "1;0.94;0.8;1", 0.8f, 1);
     pause.objects.push_back(resume);
     pause.objects.push_back(quit);
     scenes.push_back(pause);
@@ -476,7 +476,7 @@ bool WriteTranslations() {
         {"inventory", {"Inventory", "Inventaire"}},
         {"paused", {"Paused", "Pause"}},
         {"resume", {"Resume", "Reprendre"}},
-        {"quit", {"Save and quit", "Sauver et quitter"}},
+        {"save", {"Save the game", "Sauvegarder"}},
         {"close", {"Close", "Fermer"}},
         {"map", {"The keeper's map", "La carte du gardien"}},
         {"map_hint", {"Red marks show where something remains to be done.", "Les marques rouges montrent ce qui reste à faire."}},

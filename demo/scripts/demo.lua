@@ -59,7 +59,7 @@ function Demo.Pickup(item)
     if collected(name) then return end
     Scriptable.SetProperty(item, "collected", true)
     Scriptable.SetProperty(GamePath, "has_" .. name, true)
-    call(Object, "SetShown", item, false)
+    -- The item fades out on the quay and shows up in the inventory strip.
     call(Object, "Hide", item)
     sound("pickup")
     refreshInventory()
@@ -137,16 +137,17 @@ function Demo.Button(button)
         call(Scene, "Activate", "/Pause/")
     elseif name == "resume_button" then
         call(Scene, "Deactivate", "/Pause/")
-    elseif name == "quit_button" then
+    elseif name == "save_button" then
         call(Game, "SaveGame", GamePath, false)
-        call(Game, "Quit", GamePath)
+        call(Scene, "Deactivate", "/Pause/")
     elseif name == "map_button" then
         call(Scene, "Activate", "/Journal/")
         call(Game, "UpdateMap", GamePath, call(Game, "GetCurrentLocation", GamePath))
     elseif name == "close_button" then
         call(Scene, "Deactivate", "/Journal/")
     elseif name == "hint_button" then
-        local target = call(Game, "GetHint", GamePath)
+        local hint = call(Game, "GetHint", GamePath)
+        local target = type(hint) == "table" and hint[1] or nil
         if target and Object.GetAbsolutePosition then
             local p = Object.GetAbsolutePosition(target)
             call(Object, "SetPosition", "/Interface/hint_glow", p)
