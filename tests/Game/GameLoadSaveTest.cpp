@@ -3,6 +3,7 @@
 // profiles, variants, the exit to the main menu and the Game's record.
 #include "GameTestSupport.h"
 
+#include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
@@ -108,8 +109,9 @@ function InitializeGame() initialized = initialized + 1 end
     }
 
     // Starts the Game as the program does and reads the definition.
-    Game* StartGame() {
+    Game* StartGame(IProfileIdentity* identity = nullptr) {
         MakeGame();
+        game->SetProfileIdentity(identity);
         AddHandler(game, "Create", "return function(this) creates = (creates or 0) + 1 end");
         AddHandler(game, "DifficultyChanged", "return function(this, arg) difficulty = arg end");
         AddHandler(game, "ProfileChanged", "return function(this, arg) profileChanged = arg end");
@@ -486,6 +488,77 @@ TEST_F(GameLoadSave, SafeGlobalPropertiesLiveInTheStore) {
     DropGame();
     StartGame();
     EXPECT_TRUE(game->GetSafeGlobalProperty("unlocked").IsNull());
+}
+
+class SingleIdentity final : public IProfileIdentity {
+public:
+    bool IsSingleProfile() const override { return true; }
+    String GetUserName() const override { return "Player One"; }
+    uint64_t GetUserID() const override { return 76561198000000001ull; }
+    String GetOwnerName() const override { return "Steam"; }
+};
+
+// In single-profile mode slot 0 is the only profile, named by the identity module; the slot
+// operations do nothing.
+TEST_F(GameLoadSave, SingleProfileModeKeepsOneProfileNamedByTheIdentity) {
+    WriteDefinition();
+    SingleIdentity identity;
+    StartGame(&identity);
+    EXPECT_TRUE(game->IsSingleProfileMode());
+    EXPECT_EQ(game->GetCurrentProfileId(), 0);
+    EXPECT_EQ(ReadFile(SaveRoot() + "profile_list.txt"),
+              "Steam76561198000000001\n\n\nSteam76561198000000001\n");
+    EXPECT_THAT(game->GetProfileList(), ElementsAre("Player One"));
+    EXPECT_EQ(game->GetReadableProfileName(), "Player One");
+    EXPECT_TRUE(game->ProfileExists(0));
+    EXPECT_FALSE(game->ProfileExists(1));
+    game->CreateProfile(1, "Other");
+    game->DeleteProfile(0);
+    EXPECT_FALSE(fs::exists(SaveRoot() + "1"));
+    EXPECT_TRUE(fs::exists(Profile()));
+
+    // Each load gives the profile a copy of the definition's achievements.
+    game->GetBaseAchievements().resize(2);
+    game->GetBaseAchievements()[1].Name = "Second";
+    game->LoadGame(false);
+    ASSERT_EQ(game->GetAchievements().size(), 2u);
+    EXPECT_EQ(game->GetAchievements()[1].Name, "Second");
+    EXPECT_FALSE(fs::exists(Profile() + "profile.xml"));
+    game->SetCurrentProfile(0);
+    EXPECT_TRUE(fs::exists(Profile() + "profile.xml")) << "selecting a profile without a file writes one";
+}
+
+// A definition that names none of the well-known scenes: each is warned about once, and the
+// steps that use them are skipped.
+TEST_F(GameLoadSave, MissingWellKnownScenesWarnOnceAndAreSkipped) {
+    WriteDefinition();
+    WriteFile("data/game.xml", "<?xml version=\"1.0\" ?><game><Active>true</></>");
+    StartGame();
+    game->LoadGame(true);
+    game->LoadGame(true);
+    const std::vector<std::string> warnings = Warnings();
+    for (const char* role : {"/Locations/Logos/", "current location", "cursors", "interface"}) {
+        const std::string text = std::string("The game has no ") + role + " scene";
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
+    }
+    EXPECT_TRUE(Fatals().empty());
+    EXPECT_EQ(Eval("initialized"), "3");
+}
+
+// A location change saves when the setting asks for it.
+TEST_F(GameLoadSave, ALocationChangeSavesOnlyWhenTheSettingSaysSo) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    const bool setting = cvSaveOnChangeLocation.Get();
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        fs::remove(Profile() + "scene-save.xml");
+        cvSaveOnChangeLocation.Set(save);
+        game->OnChangedLocation();
+        EXPECT_EQ(fs::exists(Profile() + "scene-save.xml"), save);
+    }
+    cvSaveOnChangeLocation.Set(setting);
 }
 
 } // namespace
