@@ -115,6 +115,7 @@ function InitializeGame() initialized = initialized + 1 end
         AddHandler(game, "Create", "return function(this) creates = (creates or 0) + 1 end");
         AddHandler(game, "DifficultyChanged", "return function(this, arg) difficulty = arg end");
         AddHandler(game, "ProfileChanged", "return function(this, arg) profileChanged = arg end");
+        AddHandler(game, "ExitGame", "return function(this) Scriptable.SetProperty(this, 'exited', true) end");
         game->LoadGame(false);
         // The events the load queued are delivered.
         game->Update(0.0);
@@ -559,6 +560,22 @@ TEST_F(GameLoadSave, ALocationChangeSavesOnlyWhenTheSettingSaysSo) {
         EXPECT_EQ(fs::exists(Profile() + "scene-save.xml"), save);
     }
     cvSaveOnChangeLocation.Set(setting);
+}
+
+// The exit: "ExitGame" runs at once, then the save, and the Game, its scripts and its entities go.
+TEST_F(GameLoadSave, TheExitRunsExitGameThenSavesAndTearsDown) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    RunExitSteps(game);
+    game = nullptr;
+    EXPECT_NE(ReadFile(Profile() + "scene-save.xml").find("name=\"exited\""), std::string::npos)
+        << "the handler ran before the save";
+    EXPECT_TRUE(fs::exists(Profile() + "profile.xml"));
+    EXPECT_TRUE(fs::exists(SaveRoot() + "global.xml"));
+    EXPECT_EQ(TheGame, nullptr);
+    EXPECT_EQ(FindScriptable("/"), nullptr);
+    EXPECT_EQ(MainScriptState.State, nullptr);
 }
 
 } // namespace
