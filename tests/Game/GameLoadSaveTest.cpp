@@ -8,11 +8,6 @@
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
 #include <gmock/gmock.h>
 
 #include <csignal>
@@ -45,20 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-
-int ChunkWriter(lua_State*, const void* data, size_t size, void* out) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-    return 0;
-}
-
-// The source compiled by the running Lua, as "scripts.dat" holds it.
-std::string Compiled(const std::string& source) {
-    lua_State* state = luaL_newstate();
-    std::string chunk;
-    if (luaL_loadstring(state, source.c_str()) == LUA_OK) lua_dump(state, ChunkWriter, &chunk);
-    lua_close(state);
-    return chunk;
-}
 
 std::string SceneFile(const std::string& name, const std::string& body, const std::vector<std::string>& subs = {}) {
     std::string list = "<subscenes><elements count=\"" + std::to_string(subs.size()) + "\">";
@@ -95,7 +76,7 @@ protected:
 initialized = 0
 function InitializeGame() initialized = initialized + 1 end
 )");
-        WriteFile("data/script/scripts.dat", Compiled("scriptsRun = (scriptsRun or 0) + 1"));
+        WriteFile("data/script/scripts.dat", CompiledLua("scriptsRun = (scriptsRun or 0) + 1"));
         WriteFile("data/game.xml",
                   "<?xml version=\"1.0\" ?><game><Active>true</><Size>1024;768</><subscenes><elements count=\"2\">"
                   "<e><![CDATA[Locations]]></><e><![CDATA[Extra]]></></></><objects><elements count=\"0\"></></>" +
@@ -285,7 +266,7 @@ TEST_F(GameLoadSave, AKilledSaveNeverLeavesAFileThatDoesNotParse) {
 
 // "bytecode.dat" is mapped once, when it exists and carries byte 0 and the running Lua's header.
 TEST_F(GameLoadSave, TheBytecodeFileIsCheckedAndMappedOnce) {
-    const std::string header = Compiled("").substr(0, 18);
+    const std::string header = CompiledLua("").substr(0, 18);
     struct Case {
         const char* name;
         std::function<std::string()> bytes; // empty function: no file
