@@ -559,5 +559,25 @@ TEST_F(GameLoadSave, TheExitRunsExitGameThenSavesAndTearsDown) {
     EXPECT_EQ(MainScriptState.State, nullptr);
 }
 
+// Reading the record installs "/Loading/": loaded, inactive, and updated only while a loading
+// frame draws it.
+TEST_F(GameLoadSave, TheLoadingSceneUpdatesOnlyInLoadingFrames) {
+    WriteDefinition();
+    StartGame();
+    Scriptable* entity = FindScriptable("/Loading/");
+    ASSERT_NE(entity, nullptr);
+    ASSERT_EQ(entity->GetTypeTag(), TAG_SCENE);
+    Scene* loading = static_cast<Scene*>(entity);
+    EXPECT_FALSE(loading->GetActive());
+    EXPECT_EQ(loading->GetName(), "Loading");
+    AddHandler(loading, "Tick", "return function(this) ticks = (ticks or 0) + 1 end");
+    loading->CallEvent("Tick", Property());
+    game->Update(0.0);
+    EXPECT_EQ(Eval("ticks"), "nil") << "not a sub-scene of the Game";
+    LoadingScreen(loading).Draw(0.5f);
+    EXPECT_EQ(Eval("ticks"), "1");
+    EXPECT_FALSE(loading->GetActive());
+}
+
 } // namespace
 } // namespace ZYL::Testing
