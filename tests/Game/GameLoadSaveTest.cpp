@@ -579,5 +579,19 @@ TEST_F(GameLoadSave, TheLoadingSceneUpdatesOnlyInLoadingFrames) {
     EXPECT_FALSE(loading->GetActive());
 }
 
+// Without any game file the record takes its defaults: the load warns and starts a new game.
+TEST_F(GameLoadSave, AGameWithoutItsFileStartsFromTheDefaults) {
+    WriteDefinition();
+    fs::remove(folder / "data/game.xml");
+    StartGame();
+    game->SetSaveDisabled(false);
+    game->ExitToMainMenu();
+    game->Update(0.0);
+    EXPECT_TRUE(Warned("Scene file {" + DataRoot() + "game.xml} of `/` could not be read"));
+    EXPECT_TRUE(game->GetSaveDisabled());
+    EXPECT_EQ(Eval("creates"), "2");
+    EXPECT_TRUE(game->GetActive());
+}
+
 } // namespace
 } // namespace ZYL::Testing
