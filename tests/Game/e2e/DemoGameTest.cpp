@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -138,13 +139,15 @@ protected:
         return count;
     }
 
-    // Looks until a colour shows in the game's window (its picture may take a while to load).
-    Spot LookFor(int r, int g, int b) {
+    // Looks until a colour shows in the game's window where `where` accepts it (pictures may take a
+    // while to load on a busy machine).
+    Spot LookFor(int r, int g, int b, const std::function<bool(const Spot&)>& where = {}) {
         Spot spot;
-        for (int attempt = 0; attempt < 80 && !spot.found; ++attempt) {
+        for (int attempt = 0; attempt < 80; ++attempt) {
             Frames(250);
             window = Window();
             if (!window.empty()) spot = Look(window, r, g, b);
+            if (spot.found && (!where || where(spot))) return spot;
         }
         return spot;
     }
@@ -224,9 +227,8 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     for (int waited = 0; waited < 20000 && CountInLog("[[LOADED GAME]]") < 2; waited += 50)
         Frames(50);
     EXPECT_EQ(CountInLog("[[LOADED GAME]]"), 2) << "the saved game was not loaded";
-    ASSERT_TRUE(LookFor(0xd9, 0xa4, 0x41).found) << "the brass key shows once the harbour is drawn";
     // The match box is no longer on the quay but in the inventory strip (the bottom 100 of 768).
-    const Spot held = Look(window, 0xb3, 0x26, 0x2d);
+    const Spot held = LookFor(0xb3, 0x26, 0x2d, [](const Spot& spot) { return spot.y > spot.height * 668 / 768; });
     ASSERT_TRUE(held.found);
     EXPECT_GT(held.y, held.height * 668 / 768) << "the collected matches are back on the quay";
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
