@@ -268,6 +268,13 @@ Canvas Map() {
     return c;
 }
 
+Canvas Alert() {
+    Canvas c(80, 80);
+    c.Ring(40, 40, 32, 6, Hex("#b3262d", 0.9f));
+    c.Glow(40, 40, 40, Hex("#ff6b5a", 0.25f));
+    return c;
+}
+
 Canvas Sparkle() {
     Canvas c(24, 24);
     c.Glow(12, 12, 12, Hex("#fff4c8"));
@@ -320,6 +327,7 @@ std::map<std::string, Canvas> DrawPictures() {
     pictures.emplace("images/shade.png", Panel(1366, 768, Hex("#05060c", 0.6f)));
     pictures.emplace("images/journal.png", Map());
     pictures.emplace("images/sparkle.png", Sparkle());
+    pictures.emplace("images/alert.png", Alert());
     pictures.emplace("images/cursor.png", DrawArrowCursor());
     pictures.emplace("images/hand.png", DrawHandCursor());
     return pictures;

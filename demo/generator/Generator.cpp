@@ -15,6 +15,7 @@ extern "C" {
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -413,6 +414,13 @@ bool WriteScenes() {
     SceneSpec map{"Map", "/Journal/Map/", "Map", true};
     map.objects = {Picture("page", "images/journal.png", 233, 80, 900, 560), Caption("title", "[labels]map", 233, 100, 900, 60, "0.3;0.2;0.1;1", 1.0f, 1),
                    Caption("alert", "[labels]map_hint", 283, 560, 800, 40, "0.48;0.18;0.23;1", 0.7f, 1)};
+    // A ring around each location's mark on the map, shown where something remains to be done.
+    for (const auto& [name, x, y] : {std::tuple{"Harbour", 453.0f, 460.0f}, {"Cottage", 683.0f, 280.0f},
+                                     {"Lighthouse", 923.0f, 410.0f}}) {
+        ObjectSpec ring = Picture(std::string("alert_") + name, "images/alert.png", x - 40, y - 40, 80, 80);
+        ring.shown = false;
+        map.objects.push_back(ring);
+    }
     scenes.push_back(map);
 
     scenes.push_back({"OptionBox", "/OptionBox/", "OptionBox"});

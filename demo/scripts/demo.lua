@@ -169,7 +169,14 @@ end
 
 -- The journal's map marks the locations where something remains to be done.
 function ClearMapAlerts(map)
+    for _, name in ipairs({ "Harbour", "Cottage", "Lighthouse" }) do
+        call(Object, "SetShown", "/Journal/Map/alert_" .. name, false)
+    end
 end
 
 function ShowMapAlert(map, scene)
+    local name = Scriptable.GetName(scene)
+    if name == "Harbour" or name == "Cottage" or name == "Lighthouse" then
+        call(Object, "SetShown", "/Journal/Map/alert_" .. name, true)
+    end
 end
