@@ -76,7 +76,9 @@ SDL_Window* PrepareMessageBoxOwner() {
 
 void GameMain(int, char**) {
     SetMainThread();
-    CrashHandler::Install(GetTemporaryFolder(), OnMinidumpWritten);
+    // Until the game's folder is known: a folder of the user's own, since the handler refuses
+    // the shared temporary folder, which belongs to another user.
+    CrashHandler::Install(GetPrivateTemporaryFolder(), OnMinidumpWritten);
     App app;
     InitApp(app);
     for (;;)
