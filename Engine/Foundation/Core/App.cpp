@@ -166,7 +166,8 @@ void InitApp(App& app) {
 void SetCrashDumpFolder() {
     CrashHandler* handler = CrashHandler::Get();
     if (!handler) return;
-    const std::string folder = JoinPath(handler->GetDumpFolder(), cvShortGameName.Get());
+    // The game's folder sits in the temporary folder itself, not in the private early one.
+    const std::string folder = JoinPath(GetTemporaryFolder(), cvShortGameName.Get());
     if (!folder.empty()) handler->SetDumpFolder(folder);
 }
 
