@@ -59,8 +59,8 @@ function Demo.Pickup(item)
     if collected(name) then return end
     Scriptable.SetProperty(item, "collected", true)
     Scriptable.SetProperty(GamePath, "has_" .. name, true)
-    -- The item fades out on the quay and shows up in the inventory strip.
-    call(Object, "Hide", item)
+    -- The item leaves the quay at once (a save right after keeps it gone) for the inventory strip.
+    call(Object, "SetShown", item, false)
     sound("pickup")
     refreshInventory()
     call(Game, "SaveGame", GamePath, false)
