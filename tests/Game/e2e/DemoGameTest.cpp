@@ -144,8 +144,9 @@ protected:
     Spot LookFor(int r, int g, int b, const std::function<bool(const Spot&)>& where = {}) {
         Spot spot;
         for (int attempt = 0; attempt < 80; ++attempt) {
-            Frames(250);
+            // Raised first, then given a frame to draw what other tests' windows covered.
             window = Window();
+            Frames(250);
             if (!window.empty()) spot = Look(window, r, g, b);
             if (spot.found && (!where || where(spot))) return spot;
         }
