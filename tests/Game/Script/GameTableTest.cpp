@@ -187,6 +187,7 @@ G.SetSafeGlobalProperty(Game, "Coins", 5)
 check("SafeGlobalProperty", G.GetSafeGlobalProperty(Game, "Coins"), 5)
 G.SaveGlobalData(Game)
 check("LoadGlobalData", type(G.LoadGlobalData(Game)), "boolean")
+check("GetTranslationFormatted", type(G.GetTranslationFormatted(Game, "[Texts]Hello", 1)), "string")
 )");
     EXPECT_EQ(faults, "");
     // The Game's load needs a whole game on disk; its own tests run it. CopyToMyPictures has its
@@ -241,6 +242,18 @@ TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
     log.Clear();
     EXPECT_EQ(Eval("G.SetCVar(Game, 'cvShowFPS')"), "nil");
     EXPECT_THAT(Warnings(), ElementsAre("Not enough arguments (wanted 3, got 2)!", "    in call to function SetCVar"));
+}
+
+TEST_F(GameTableTest, TranslationFormattedKeys) {
+    EXPECT_EQ(Eval("G.GetTranslationFormatted(Game, '')"), "");
+    EXPECT_EQ(Eval("G.GetTranslationFormatted(nil, '[Texts]Missing', 1, 'two')"), "#NOTEXT#");
+    for (const char* call : {"G.GetTranslationFormatted(Game)", "G.GetTranslationFormatted(Game, nil, 1)"}) {
+        const size_t before = Fatals().size();
+        EXPECT_EQ(Eval(call), "") << call;
+        EXPECT_THAT(FatalsAfter(before),
+                    ElementsAre(HasSubstr("Could not create format string, first argument must be translation key")))
+            << call;
+    }
 }
 
 TEST_F(GameTableTest, ThisOfAnotherClassWarnsAndGivesNil) {
