@@ -33,10 +33,13 @@ template <> struct ScriptEntityClass<Game> {
 
 namespace {
 
-// Settings that hold keys stay out of the scripts' reach: they read as unknown.
+// Settings that hold keys (hidden texts, and every variable whose name ends in "Key", such as the
+// property store's and the socials file's) stay out of the scripts' reach: they read as unknown.
 CVarBase* FindScriptCVar(const char* name) {
     CVarBase* variable = name ? FindCVar(name) : nullptr;
-    if (dynamic_cast<HiddenTextCVar*>(variable)) return nullptr;
+    if (!variable || dynamic_cast<HiddenTextCVar*>(variable)) return nullptr;
+    const std::string_view found = variable->GetName();
+    if (found.size() >= 3 && found.substr(found.size() - 3) == "Key") return nullptr;
     return variable;
 }
 

@@ -220,7 +220,8 @@ TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing)
 TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
     EXPECT_EQ(Eval("G.GetCVar(Game, 'cvGameName')"), cvGameName.Get());
     // Unknown names, and the setting that holds the property store's key, read as unknown.
-    for (const char* name : {"cvNoSuchVariable", "cvPropertyStoreKey"}) {
+    static CVar<std::string, 0> testKey("cvScriptTestKey", "secret");
+    for (const char* name : {"cvNoSuchVariable", "cvPropertyStoreKey", "cvScriptTestKey"}) {
         log.Clear();
         EXPECT_EQ(Eval("G.GetCVar(Game, '" + std::string(name) + "')"), "nil") << name;
         EXPECT_THAT(Warnings(), ElementsAre("Trying to get unknown CVar '" + std::string(name) + "'")) << name;
@@ -229,6 +230,7 @@ TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
         EXPECT_THAT(Warnings(), ElementsAre("Trying to set unknown CVar `" + std::string(name) + "`")) << name;
     }
     EXPECT_NE(cvPropertyStoreKey.Get(), "stolen");
+    EXPECT_EQ(testKey.Get(), "secret");
     // The count test of GetCVar is fatal; a name that is not a string is a Lua argument error.
     for (const char* call : {"G.GetCVar(Game)", "G.GetCVar(Game, 'cvShowFPS', 1)"}) {
         const size_t before = Fatals().size();
