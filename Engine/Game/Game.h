@@ -112,15 +112,6 @@ public:
     void UnblockInput() override;
     std::vector<TouchFinger> GetFingers() const;
     void AddTypedCharacter(uint32_t character) override { TypedCharacters.push_back(character); }
-    // Where the mouse state comes from; the renderer's pump by default, a test's values otherwise.
-    struct MouseInput {
-        float WindowX = 0.0f, WindowY = 0.0f;
-        uint32_t Buttons = 0;
-        bool InsidePicture = true;
-        float GameX = 0.0f, GameY = 0.0f;
-    };
-    using MouseSource = MouseInput (*)();
-    static void SetMouseSource(MouseSource source);
 
     // --- Load, save, profiles, variants ---------------------------------------------------------
     void LoadGame(bool saved) override;
