@@ -11,11 +11,11 @@
 #include "Engine/Foundation/Resources/Resource.h"
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Foundation/Storage/Profiles.h"
-#include "Engine/Foundation/Storage/PropertyStore.h"
 #include "Engine/Game/Achievement.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/Property.h"
+#include "Engine/Scene/Model/SafePropertyStore.h"
 #include "Engine/Scene/Objects/Scene.h"
 #include "Engine/Scene/Objects/TaskList.h"
 
@@ -360,8 +360,7 @@ public:
     SocialManager* Social = nullptr;
     int32_t SavedBlockInputCounter = 0;
     bool SavedUseHardwareCursors = true;
-    PropertyStore SafeProperties;
-    PropertyList SafePropertyCache;
+    SafePropertyStore SafeProperties;
     IProfileIdentity* Identity = nullptr;
 
 private:
