@@ -140,6 +140,9 @@ public:
     // Installs the factory of the graphics system (the GL one by default); for tests.
     using SystemFactory = Gfx::System* (*)();
     static void SetSystemFactory(SystemFactory factory);
+    // Devices made afterwards keep the back buffer readable after a present (an off-screen target
+    // copied to the window) instead of drawing straight into the window; for pixel tests.
+    static void SetReadableBackBuffer(bool readable);
 
     // Fields.
     BackgroundCallback backgroundCallback = nullptr;
