@@ -109,7 +109,14 @@ void DecodeJpegDirectly(const FileBytes& bytes) {
     benchmark::DoNotOptimize(pixels.get());
 }
 
-double directSecondsPerFolder = 0;
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The direct baseline's real time and processor time per folder.
+double directSecondsPerFolder = 0, directProcessSecondsPerFolder = 0;
 
 void SetRatio(benchmark::State& state, double seconds) {
     if (directSecondsPerFolder > 0)
@@ -118,9 +125,10 @@ void SetRatio(benchmark::State& state, double seconds) {
 
 void DirectDecode(benchmark::State& state) {
     ImageFolder& folder = Folder();
-    double seconds = 0;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double processStart = ProcessSeconds();
         for (const std::string& name : folder.names) {
             const FileBytes bytes = ReadWhole(folder.Root() + name);
             if (name.ends_with(".png")) {
@@ -129,9 +137,11 @@ void DirectDecode(benchmark::State& state) {
                 DecodeJpegDirectly(bytes);
             }
         }
+        processSeconds += ProcessSeconds() - processStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     directSecondsPerFolder = seconds / double(state.iterations());
+    directProcessSecondsPerFolder = processSeconds / double(state.iterations());
     state.counters["images"] = double(folder.names.size());
 }
 
@@ -152,14 +162,8 @@ void EngineDecoder(benchmark::State& state) {
     SetRatio(state, seconds);
 }
 
-double ProcessSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // Every image requested at a level, waited for until decoded, then released (which unloads it).
-// The wait sleeps, so the processor time is the loads' own.
+// The wait sleeps a millisecond at a time, so the processor time is the loads' own.
 void LoadThroughManager(benchmark::State& state, int32_t level) {
     ImageFolder& folder = Folder();
     ResourceManager manager(folder.saves.Path().string() + "/");
@@ -176,15 +180,16 @@ void LoadThroughManager(benchmark::State& state, int32_t level) {
         }
         for (auto& image : images)
             while (image->GetState() != Resource::StateDecoded && image->GetState() != Resource::StateReady)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         images.clear();
         processSeconds += ProcessSeconds() - processStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     SetRatio(state, seconds);
     state.counters["latency_ms"] = seconds / double(state.iterations()) * 1e3;
-    if (directSecondsPerFolder > 0)
-        state.counters["cost_ratio_to_direct"] = processSeconds / double(state.iterations()) / directSecondsPerFolder;
+    if (directProcessSecondsPerFolder > 0)
+        state.counters["cost_ratio_to_direct"] =
+            processSeconds / double(state.iterations()) / directProcessSecondsPerFolder;
 }
 
 void ManagerUrgent(benchmark::State& state) {

@@ -134,7 +134,8 @@ public:
     bool IsRenderThread() const { return std::this_thread::get_id() == renderThread; }
     bool HasDevice() const { return device != nullptr; }
     Gfx::Device* GetDevice() const { return device; }
-    // Reads the back buffer (A8R8G8B8, rows top first); false without a device.
+    // Reads the back buffer (A8R8G8B8, rows top first); false without a device. After a present it
+    // still holds the frame only when the back buffer was made readable (SetReadableBackBuffer).
     bool ReadBackBuffer(std::vector<uint32_t>& out, uint32_t& width, uint32_t& height);
 
     // Installs the factory of the graphics system (the GL one by default); for tests.
