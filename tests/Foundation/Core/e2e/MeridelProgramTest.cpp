@@ -204,7 +204,12 @@ TEST(MeridelProgram, ASecondCopyLeavesTheFirstAndItsLogAlone) {
     EXPECT_NE(ReadFile(folder.Errors(2)).find("An instance of this game is already running!"),
               std::string::npos);
     EXPECT_EQ(ReadFile(folder.Output(2)), "");
-    EXPECT_EQ(ReadFile(folder.SaveFolder() / "zyl.log"), logBefore);
+    // The first copy may still be logging its start-up: the second must neither cut its log nor
+    // start one of its own in it.
+    const std::string logAfter = ReadFile(folder.SaveFolder() / "zyl.log");
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
+    const size_t started = logAfter.find("Started log");
+    EXPECT_EQ(logAfter.find("Started log", started + 1), std::string::npos) << logAfter;
     EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
 
     kill(first, SIGTERM);
