@@ -145,12 +145,28 @@ public:
     // --- Sounds and music (GameSounds.cpp) ------------------------------------------------------
     Resource::Sound* GetSound(const char* name) const override;
     bool IsSoundPlaying(const char* name) const override;
+    // A negative volume means the sound's default volume.
+    void PlaySound(const char* name, float volume, bool loop, float fadeIn);
+    void StopSound(const char* name, float fade);
+    void PauseSound(const char* name, bool pause, float fade);
+    void SetSoundVolume(const char* name, float volume, float fade);
+    // Seconds; 0.0 without data or channel, -1.0 for a name not in the table.
+    double GetSoundPosition(const char* name) const;
+    void SeekSound(const char* name, double seconds);
+    double GetSoundLength(const char* name) const;
+    std::vector<Symbol> GetSoundTags(const char* name) const;
+    std::vector<Symbol> GetSoundsByTag(const char* tag) const;
+    // The name played, or the empty name when no sound has the tag.
+    Symbol PlayRandomSound(const char* tag, float volume, bool loop);
     void PlayMusic(const char* name);
+    void PauseMusic(bool pause);
     void StopMusic();
     void StopAllSounds(bool alsoMusic);
+    void SuspendAllSounds(bool alsoMusic);
     void SetMusicVolume(float volume);
     void SetGlobalSoundVolume(float volume);
     void GarbageCollectSounds(bool force) override;
+    // Rebuilds the sound table from "sounds.xml"; every sound and the music stop first.
     void LoadSounds();
     // Step 4 of the update: the queued music takes over once the current one has ended.
     void StartQueuedMusic();
