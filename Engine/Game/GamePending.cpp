@@ -9,13 +9,6 @@
 
 namespace ZYL {
 
-// --- Language (pending) -----------------------------------------------------------------------------
-
-void Game::SelectLanguage() {}
-void Game::LoadTranslation(const std::string& language) {
-    CurrentLanguage = language;
-}
-
 // --- Achievements (pending) -------------------------------------------------------------------------
 
 Achievement* Game::FindAchievement(const char* name) {
