@@ -13,6 +13,7 @@
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/ObjectDrawables.h"
+#include "Engine/Scene/Objects/SaveFiles.h"
 
 #include <SDL2/SDL_mouse.h>
 
@@ -52,6 +53,8 @@ void RegisterEntityMakers() {
 Game::Game(std::string saveFolder) {
     Resources = saveFolder.empty() ? new ResourceManager() : new ResourceManager(std::move(saveFolder));
     Resources->GameInfo = &saveInfo;
+    // Scene and game files are named and placed by this manager's save folder and profile.
+    SetSaveSlots(Resources);
     Resources->SetLanguageSource([this] { return CurrentLanguage; });
     // While the main thread waits for a resource the window stays alive.
     Resources->SetLoadWaitPump([] {
@@ -69,6 +72,7 @@ Game::~Game() {
     if (GetGameServices() == this) SetGameServices(nullptr);
     if (TheGame == this) TheGame = nullptr;
     if (Resources && Resources->GameInfo == &saveInfo) Resources->GameInfo = nullptr;
+    if (Resources && GetSaveSlots() == Resources) SetSaveSlots(nullptr);
     // The sub-scenes and objects go with the Scene part; the resource manager outlives the Game
     // (the exit deletes it afterwards).
 }
