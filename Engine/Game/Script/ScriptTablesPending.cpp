@@ -4,9 +4,6 @@
 
 namespace ZYL {
 
-std::span<const ScriptFunction> AchievementScriptFunctions() {
-    return {};
-}
 std::span<const ScriptFunction> SocialManagerScriptFunctions() {
     return {};
 }
