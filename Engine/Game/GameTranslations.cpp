@@ -25,6 +25,7 @@ namespace ZYL {
 namespace {
 
 const char16_t* const NoText = u"#NOTEXT#";
+const char* const EmptiedLabelKey = "#";
 
 // A font resource loaded at once; null without a resource manager.
 ResourcePtr<Resource::Font> ReadyFont(ResourceManager* resources, const char* name) {
@@ -99,7 +100,8 @@ const TranslationRow* Game::FindTranslationRecord(const char* key) const {
 }
 
 std::optional<WideString> Game::GetTranslation(const char* key) const {
-    if (!key || !*key) return WideString();
+    // "#" is the key of a label whose key was emptied: no text, and no key to complain about.
+    if (!key || !*key || std::strcmp(key, EmptiedLabelKey) == 0) return WideString();
     const TranslationRow* record = FindTranslationRecord(key);
     if (!record) return WideString(NoText);
     if (!record->Text()) return std::nullopt;

@@ -85,6 +85,8 @@ TEST_F(GameTranslationsTest, KeyLookups) {
     EXPECT_EQ(game->GetCurrentLanguage(), "en");
     EXPECT_EQ(game->GetTranslation("[t]name"), std::optional<WideString>(u"World"));
     EXPECT_EQ(game->GetTranslation(""), std::optional<WideString>(u""));
+    // The key of a label whose key was emptied.
+    EXPECT_EQ(game->GetTranslation("#"), std::optional<WideString>(u""));
     EXPECT_EQ(game->GetTranslation("[t]nothing"), std::optional<WideString>(u"#NOTEXT#"));
     EXPECT_EQ(game->GetTranslation("[x]name"), std::optional<WideString>(u"#NOTEXT#"));
     EXPECT_TRUE(game->HasTranslationRecord("[t]greet"));
