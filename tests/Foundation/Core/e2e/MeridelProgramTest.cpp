@@ -71,6 +71,8 @@ public:
         // The smallest game: its definition and compiled scripts under the default data root.
         WriteFile(GameData() / "game.xml", "<?xml version=\"1.0\" ?><game></>");
         WriteFile(GameData() / "script/scripts.dat", CompiledScripts());
+        // A game without its translation table is a fatal report at start-up.
+        WriteFile(GameData() / "translations/en.csv", "key,metadata,a,b,text\n");
         // The renderer loads its shader files from the game folder's data.
         const fs::path shaders = fs::path(GameBinary()).parent_path() / "data/Direct3D9";
         fs::copy(shaders, root / "game/data/Direct3D9", fs::copy_options::recursive);
