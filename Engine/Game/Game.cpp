@@ -9,6 +9,8 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Game/EngineKinds.h"
 #include "Engine/Game/GameScripts.h"
+#include "Engine/Game/Social/SocialManager.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Model/SceneRenderer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
@@ -69,6 +71,14 @@ Game::~Game() {
     if (GetGameServices() == this) SetGameServices(nullptr);
     if (TheGame == this) TheGame = nullptr;
     if (Resources && Resources->GameInfo == &saveInfo) Resources->GameInfo = nullptr;
+    // The modules outlive the Game: they must not keep its callback or its manager's query.
+    for (Social::ISocialModule* module : Social::GetAllSocialModules()) {
+        if (module->GetGlobalCallback() == &GlobalCallback) module->SetGlobalCallback(nullptr);
+        if (auto* overlays = dynamic_cast<Social::ISocialOverlaysModule*>(module))
+            overlays->InterstitialsAllowedQuery = nullptr;
+    }
+    delete Social;
+    Social = nullptr;
     // The sub-scenes and objects go with the Scene part; the resource manager outlives the Game
     // (the exit deletes it afterwards).
 }
@@ -117,15 +127,23 @@ IAppResources* Game::GetResources() {
 }
 
 void Game::InitSocial() {
-    // The social manager arrives with the social layer; until then the scripts' SocialManager
-    // table names nothing.
-    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, Social);
+    delete Social;
+    Social = new SocialManager();
+    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, static_cast<Typeable*>(Social));
     TheGame = this;
     SetGameServices(this);
     if (TheRenderer) {
         TheRenderer->backgroundCallback = [](void*, int) {};
         TheRenderer->backgroundArgument = this;
     }
+    for (Social::ISocialModule* module : Social::GetAllSocialModules())
+        module->SetGlobalCallback(&GlobalCallback);
+    AchievementsCallback.SetFunction(
+        [this](bool success, const Social::SocialResponse& response) { OnAchievementsUpdated(success, response); });
+    SocialManager* manager = Social;
+    for (Social::ISocialModule* module : Social::GetModulesOfKind("SocialOverlays"))
+        if (auto* overlays = dynamic_cast<Social::ISocialOverlaysModule*>(module))
+            overlays->InterstitialsAllowedQuery = [manager] { return manager->AreInterstitialsAllowed(); };
     SafeProperties.Open(Resources->GetRootFolder());
 }
 

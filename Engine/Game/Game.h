@@ -13,6 +13,7 @@
 #include "Engine/Foundation/Storage/Profiles.h"
 #include "Engine/Foundation/Storage/PropertyStore.h"
 #include "Engine/Game/Achievement.h"
+#include "Engine/Game/Social/SocialCallbacks.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/Property.h"
@@ -169,6 +170,8 @@ public:
     Achievement* FindAchievement(const char* name);
     void ResetAchievements();
     void UpdateAchievements();
+    // What AchievementsCallback calls when the achievements module has finished an update.
+    void OnAchievementsUpdated(bool success, const ZYL::Social::SocialResponse& response);
 
     // --- Cursors, resolution, pause, exit -------------------------------------------------------
     void SetCursor(const char* name) override;
@@ -347,6 +350,9 @@ public:
     FS::File BytecodeFile;
     FileView BytecodeView;
     Scene* PauseScene = nullptr;
+    // The achievements module's update reports here; every module's global callback.
+    ZYL::Social::CallbackSocialProxy AchievementsCallback;
+    ZYL::Social::GlobalSocialProxy GlobalCallback;
     SocialManager* Social = nullptr;
     int32_t SavedBlockInputCounter = 0;
     bool SavedUseHardwareCursors = true;
