@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         } else if (option == "--key") {
             if (!Social::ParseSocialsKey(argv[5]))
                 return Fail("the key must be 32 hex digits whose bytes are all 80 or above");
-            Social::cvSocialsKey.Set(argv[5]);
+            cvSocialsKey.Set(argv[5]);
         } else {
             std::cerr << Usage;
             return 2;

@@ -19,8 +19,5 @@ std::span<const ScriptFunction> AchievementScriptFunctions() {
 std::span<const ScriptFunction> TaskListScriptFunctions() {
     return {};
 }
-std::span<const ScriptFunction> SocialManagerScriptFunctions() {
-    return {};
-}
 
 } // namespace ZYL

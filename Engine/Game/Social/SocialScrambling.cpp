@@ -5,10 +5,6 @@
 
 namespace ZYL::Social {
 
-// Every byte has its high bit set; the first three also turn a UTF-8 byte-order mark into ",%N",
-// which no JSON text starts with.
-CVar<std::string, 0> cvSocialsKey("cvSocialsKey", "c39ef184b6d9aa8fe597ccb281fad49b");
-
 namespace {
 
 int HexDigit(char c) {

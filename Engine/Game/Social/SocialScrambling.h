@@ -18,9 +18,6 @@ namespace ZYL::Social {
 inline constexpr size_t SocialsKeySize = 16;
 using SocialsKey = std::array<uint8_t, SocialsKeySize>;
 
-// The key as 32 hex digits.
-extern CVar<std::string, 0> cvSocialsKey;
-
 // 32 hex digits whose 16 bytes all have their high bit set; nothing otherwise.
 std::optional<SocialsKey> ParseSocialsKey(std::string_view hex);
 // The setting's key; a setting that is not a usable key warns and gives the built-in default.

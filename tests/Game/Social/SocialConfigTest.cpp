@@ -2,6 +2,7 @@
 // engine events and shut-down.
 #include "SocialTestSupport.h"
 
+#include "Engine/Foundation/Core/ConfigScript.h"
 #include "Engine/Foundation/Core/SystemInfo.h"
 #include "Engine/Game/Social/SocialManager.h"
 
@@ -208,7 +209,11 @@ TEST_F(SocialConfig, TheKeySettingReadsTheFileAndRefusesKeysThatCouldPassPlainTe
     const std::string key = "8899aabbccddeeff8899aabbccddeeff";
     std::string stored = "{\"Gamma\": {}}";
     ScrambleSocials(stored, *ParseSocialsKey(key));
-    cvSocialsKey.Set(key);
+    // A game sets its key in "data/config.lua".
+    TemporaryFolder folder;
+    WriteFile(folder / "config.lua", "Config = { cvSocialsKey = '" + key + "' }\n");
+    RunConfigScript(folder / "config.lua");
+    EXPECT_EQ(cvSocialsKey.Get(), key);
     LoadSocials(stored);
     cvSocialsKey.Set(cvSocialsKey.GetDefault());
     EXPECT_TRUE(fatal.Texts().empty());

@@ -28,7 +28,7 @@ inline std::string ScrambledSocials(const std::string& name) {
 
 // Plain text scrambled with the built-in key, for malformed inputs the tool refuses to scramble.
 inline std::string Scramble(std::string text) {
-    Social::ScrambleSocials(text, *Social::ParseSocialsKey(Social::cvSocialsKey.GetDefault()));
+    Social::ScrambleSocials(text, *Social::ParseSocialsKey(cvSocialsKey.GetDefault()));
     return text;
 }
 
