@@ -15,6 +15,7 @@
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/ObjectDrawables.h"
+#include "Engine/Scene/Objects/SaveFiles.h"
 
 #include <SDL2/SDL_mouse.h>
 
@@ -54,6 +55,8 @@ void RegisterEntityMakers() {
 Game::Game(std::string saveFolder) {
     Resources = saveFolder.empty() ? new ResourceManager() : new ResourceManager(std::move(saveFolder));
     Resources->GameInfo = &saveInfo;
+    // Scene and game files are named and placed by this manager's save folder and profile.
+    SetSaveSlots(Resources);
     Resources->SetLanguageSource([this] { return CurrentLanguage; });
     // While the main thread waits for a resource the window stays alive.
     Resources->SetLoadWaitPump([] {
@@ -79,6 +82,7 @@ Game::~Game() {
     }
     delete Social;
     Social = nullptr;
+    if (Resources && GetSaveSlots() == Resources) SetSaveSlots(nullptr);
     // The sub-scenes and objects go with the Scene part; the resource manager outlives the Game
     // (the exit deletes it afterwards).
 }
@@ -126,6 +130,35 @@ IAppResources* Game::GetResources() {
     return Resources;
 }
 
+namespace {
+
+// The profile rules ask the identity module in its slot.
+class SocialProfileIdentity final : public IProfileIdentity {
+public:
+    bool IsSingleProfile() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        return identity && identity->IsSingleProfile();
+    }
+    String GetUserName() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        return identity ? identity->GetUserName() : String();
+    }
+    uint64_t GetUserID() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        return identity ? identity->GetUserID() : 0;
+    }
+    String GetOwnerName() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        if (!identity) return String();
+        Social::SocialAPI* owner = identity->GetOwner();
+        return owner ? owner->GetName() : identity->GetAPIName();
+    }
+};
+
+SocialProfileIdentity socialProfileIdentity;
+
+} // namespace
+
 void Game::InitSocial() {
     delete Social;
     Social = new SocialManager();
@@ -140,6 +173,8 @@ void Game::InitSocial() {
         module->SetGlobalCallback(&GlobalCallback);
     AchievementsCallback.SetFunction(
         [this](bool success, const Social::SocialResponse& response) { OnAchievementsUpdated(success, response); });
+    // A test may have given the Game an identity of its own.
+    if (!Identity) SetProfileIdentity(&socialProfileIdentity);
     SocialManager* manager = Social;
     for (Social::ISocialModule* module : Social::GetModulesOfKind("SocialOverlays"))
         if (auto* overlays = dynamic_cast<Social::ISocialOverlaysModule*>(module))

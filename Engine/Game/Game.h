@@ -18,6 +18,7 @@
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/Property.h"
 #include "Engine/Scene/Objects/Scene.h"
+#include "Engine/Scene/Objects/TaskList.h"
 
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,18 @@ struct SoundInstance {
     int32_t State = 0;
     int32_t RemainingFade = 0;
     double Position = 0.0;
+};
+
+// The identity module's answers the profile rules need; the social layer provides them. Without
+// one the game keeps its three profile slots.
+class IProfileIdentity {
+public:
+    virtual ~IProfileIdentity() = default;
+    virtual bool IsSingleProfile() const = 0;
+    virtual String GetUserName() const = 0;
+    virtual uint64_t GetUserID() const = 0;
+    // The name of the social API that owns the identity module.
+    virtual String GetOwnerName() const = 0;
 };
 
 // Orders symbols by their text, so tables of names list alphabetically.
@@ -142,6 +155,9 @@ public:
     void SetProfileDefaults();
     void SaveGlobalData();
     bool LoadGlobalData();
+    // The identity module that decides single-profile mode; null: three slots.
+    void SetProfileIdentity(IProfileIdentity* identity) { Identity = identity; }
+    IProfileIdentity* GetProfileIdentity() const { return Identity; }
 
     // --- Sounds and music (GameSounds.cpp) ------------------------------------------------------
     Resource::Sound* GetSound(const char* name) const override;
@@ -283,6 +299,7 @@ public:
     std::vector<SoundInstance>& GetSoundInstances() { return SoundInstances; }
     std::vector<Achievement>& GetAchievements() { return Achievements; }
     std::vector<Achievement>& GetBaseAchievements() { return BaseAchievements; }
+    std::vector<TaskListNode>& GetTaskList() { return TaskList; }
     PropertyList& GetProfileProperties() { return ProfileProperties; }
     PropertyList& GetGlobalProperties() { return GlobalProperties; }
     std::vector<uint8_t>& GetBytecodeBuffer() { return BytecodeBuffer; }
@@ -337,6 +354,8 @@ public:
     bool SaveDisabled = true;
     bool FirstRun = true;
     bool NewGame = true;
+    // The root nodes of the task list.
+    std::vector<TaskListNode> TaskList;
     bool IsExitToMainMenu = false;
     int32_t ProfileSaveVersion = -1;
     int32_t SaveVersion = -1;
@@ -358,6 +377,7 @@ public:
     bool SavedUseHardwareCursors = true;
     PropertyStore SafeProperties;
     PropertyList SafePropertyCache;
+    IProfileIdentity* Identity = nullptr;
 
 private:
     // Save paths ask the running game for its variant and mode through this.
@@ -376,10 +396,9 @@ private:
     void MapBytecodeFile();
     void InstallLoadingScreen();
     void WriteSoundInstances(Serializer& serializer) const;
-    // The task list inside the record's `TaskList` element.
-    void WriteTaskList(Serializer& serializer) const;
-    void ReadTaskList(Serializer& serializer);
     void ReadSoundInstances(Serializer& serializer);
+    // Slots 0 to 2; others warn "Profile `%i` does not exist.".
+    bool CheckProfileSlot(int32_t slot) const;
     // Warns once per name when a well-known scene the data must provide is missing.
     bool CheckScene(const Scene* scene, const char* role);
 

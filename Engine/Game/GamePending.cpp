@@ -85,15 +85,6 @@ bool ReadAchievementList(Serializer& serializer, const char* field, std::vector<
     return present;
 }
 
-// --- Task list (pending: the task list's own record arrives with the task list) ---------------------
-
-void Game::WriteTaskList(Serializer& serializer) const {
-    serializer.OpenElement("Tasks");
-    serializer.BeginList(0);
-    serializer.WriteRaw("</></>");
-}
-void Game::ReadTaskList(Serializer&) {}
-
 // --- Preloading (pending) ---------------------------------------------------------------------------
 
 void Game::LoadAccessibleScenes() {}

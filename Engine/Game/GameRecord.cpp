@@ -88,9 +88,7 @@ void Game::Save(Serializer& serializer) {
     if (CurrentProfileId != -1) serializer.WriteInt("CurrentProfileId", CurrentProfileId);
     if (!SaveDisabled) serializer.WriteBool("SaveDisabled", SaveDisabled);
     if (!NewGame) serializer.WriteBool("NewGame", NewGame);
-    serializer.OpenElement("TaskList");
-    WriteTaskList(serializer);
-    serializer.CloseElement();
+    TaskList::SaveRecordField(serializer, TaskList);
     serializer.WriteSymbol("CurrentMusic", CurrentMusic ? CurrentMusic->GetSoundName() : "");
     serializer.WriteSymbol("QueuedMusic", QueuedMusic ? QueuedMusic->GetSoundName() : "");
     WriteSoundInstances(serializer);
@@ -162,10 +160,7 @@ void Game::Load(Serializer& serializer) {
     serializer.ReadInt("CurrentProfileId", CurrentProfileId);
     serializer.ReadBool("SaveDisabled", SaveDisabled);
     serializer.ReadBool("NewGame", NewGame);
-    if (serializer.EnterElement("TaskList")) {
-        ReadTaskList(serializer);
-        serializer.LeaveElement();
-    }
+    TaskList::LoadRecordField(serializer, TaskList);
     serializer.ReadInt("SaveVersion", SaveVersion);
     std::vector<String> variants;
     if (serializer.ReadList(

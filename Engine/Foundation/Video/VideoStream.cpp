@@ -207,8 +207,10 @@ bool VideoStream::ReadRecord(RecordPart part) {
     } else {
         colourFlags = LE16(header + 4);
     }
-    // Both packets are checked against the file before anything is read or skipped.
-    if (uint64_t(position) + headerSize + colourSize + alphaSize > fileSize) {
+    // Both packets are checked against the file before anything is read or skipped; together they
+    // must also fit the 32-bit sizes the record uses, or their sum would wrap.
+    const uint64_t dataSize = uint64_t(colourSize) + alphaSize;
+    if (uint64_t(position) + headerSize + dataSize > fileSize || dataSize > UINT32_MAX) {
         LogError("Error reading frame data from file!");
         return false;
     }
@@ -235,7 +237,7 @@ bool VideoStream::ReadRecord(RecordPart part) {
 
     switch (part) {
     case RecordPart::Both:
-        if (!read(colourSize + alphaSize)) return false;
+        if (!read(uint32_t(dataSize))) return false;
         if (!(colourFlags & VideoPacketAbsent) &&
             !decode(*colourDecoder, readBuffer.data(), colourSize, "Can't decode color frame!"))
             return false;

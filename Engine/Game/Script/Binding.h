@@ -47,6 +47,19 @@ template <class T> struct ScriptEntityClass {
 
 namespace Binding {
 
+// Records that live inside the Game's lists (achievements, task-list nodes) are accepted only while
+// they are part of the current list: a class says so with `IsCurrent`. Others are always current.
+template <class T> T* IsCurrent(lua_State* state, int index, T* typed) {
+    using Class = ScriptEntityClass<std::remove_const_t<T>>;
+    if constexpr (requires { Class::IsCurrent(*typed); }) {
+        if (typed && !Class::IsCurrent(*typed)) {
+            LogScriptWarning(state, "Argument %i is a %s that is no longer current", index, Class::Name);
+            return nullptr;
+        }
+    }
+    return typed;
+}
+
 // Entities of a class: the tag test, then a checked cast, so no address is ever used as a class
 // it is not. A wrong class warns and gives null.
 template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
@@ -58,7 +71,7 @@ template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
     }
     T* typed = dynamic_cast<T*>(entity);
     if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", index, Class::Name);
-    return typed;
+    return IsCurrent<T>(state, index, typed);
 }
 
 // `this` of a bound function: an entity of another class warns and gives null, whatever the
@@ -68,7 +81,7 @@ template <class T> T* AsThis(lua_State* state, Typeable* entity) {
     if (!entity) return nullptr;
     T* typed = Class::TagFits(entity->GetTypeTag()) ? dynamic_cast<T*>(entity) : nullptr;
     if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", 1, Class::Name);
-    return typed;
+    return IsCurrent<T>(state, 1, typed);
 }
 
 template <class T> T* GetEntity(lua_State* state, int index, EntityFinder finder = FindEntityByPath) {

@@ -4,19 +4,7 @@
 
 namespace ZYL {
 
-std::span<const ScriptFunction> ObjectScriptFunctions() {
-    return {};
-}
-std::span<const ScriptFunction> SceneScriptFunctions() {
-    return {};
-}
-std::span<const ScriptFunction> GameScriptFunctions() {
-    return {};
-}
 std::span<const ScriptFunction> AchievementScriptFunctions() {
-    return {};
-}
-std::span<const ScriptFunction> TaskListScriptFunctions() {
     return {};
 }
 

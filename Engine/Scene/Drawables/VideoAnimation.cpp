@@ -2,6 +2,7 @@
 // record's extra field.
 #include "Engine/Scene/Drawables/VideoAnimation.h"
 
+#include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/Serializer.h"
@@ -107,6 +108,11 @@ void VideoAnimation::Restart() {
 }
 
 void VideoAnimation::SetSpeed(float speed) {
+    // A video cannot stand still or run backwards: the speed stays as it was, here as in the stream.
+    if (!(speed > 0)) {
+        LogWarning("Refused video speed %g: it must be above 0", double(speed));
+        return;
+    }
     AnimationSpeed = speed;
     if (HasLoadedVideo()) Video->SetSpeed(speed);
 }

@@ -104,6 +104,10 @@ public:
     void SetActiveFlag(bool active) { Active = active; }
     bool GetWasActivated() const { return WasActivated; }
     bool GetVisited() const { return Visited; }
+    void SetVisited(bool visited) {
+        Visited = visited;
+        Changed = true;
+    }
     uint64_t GetLastVisited() const { return LastVisited; }
     bool GetLoaded() const { return Loaded; }
     bool GetLoadedGraphics() const { return LoadedGraphics; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace ZYL {
@@ -358,6 +359,8 @@ TEST_F(VideoPlayer, BrokenFramesAreFatalReportsAndNothingOutsideIsTouched) {
         {"refused alpha packet", [](VideoContainer& c) { c.records[1].alpha = {'b', 'a', 'd'}; }, nullptr,
          "Can't decode alpha frame!"},
         {"data past the end", nullptr, [](Bytes& b) { b.pop_back(); }, "Error reading frame data from file!"},
+        {"frame header cut short", nullptr, [](Bytes& b) { b.resize(b.size() - 8); },
+         "Error reading frame header from file!"},
         {"size beyond 32 bits of file", nullptr,
          [](Bytes& b) {
              const uint32_t last = uint32_t(b.size()) - 12 - 4;
@@ -379,6 +382,30 @@ TEST_F(VideoPlayer, BrokenFramesAreFatalReportsAndNothingOutsideIsTouched) {
         ASSERT_EQ(fatal.Texts().size(), before + 1);
         EXPECT_EQ(fatal.Texts().back(), c.text);
     }
+}
+
+TEST_F(VideoPlayer, PacketSizesWhoseSumPasses32BitsAreRefused) {
+    // Each size fits the file, a sparse one past 4 GiB, but their sum does not fit 32 bits.
+    VideoContainer container = LabelledVideo(2, 2, {0}, {0});
+    Bytes bytes = BuildVideoContainer(container);
+    const uint32_t second = VideoRecordOffset(container, 1);
+    const uint8_t sizes[8] = {0xF0, 0xFF, 0xFF, 0xFF, 0x20, 0, 0, 0};
+    std::copy(std::begin(sizes), std::end(sizes), bytes.begin() + second);
+    path = folder.Write("sparse.zylv", bytes);
+    std::filesystem::resize_file(path, uint64_t(second) + 12 + 0x100000010ull + 16);
+    ASSERT_TRUE(OpenVideo(*stream, path));
+    record.decoded.clear();
+    stream->SeekDecoders(1);
+    ASSERT_EQ(fatal.Texts().size(), 1u);
+    EXPECT_EQ(fatal.Texts()[0], "Error reading frame data from file!");
+    EXPECT_EQ(record.decoded, (std::vector<std::string>{"c0", "a0"}));
+}
+
+TEST_F(VideoPlayer, ADecoderThatCannotStartIsAFatalReport) {
+    SetVideoDecoderFactory([](uint32_t, uint32_t) -> std::unique_ptr<IVideoDecoder> { return nullptr; });
+    EXPECT_FALSE(Open(LabelledVideo(1, 2, {0})));
+    EXPECT_EQ(fatal.Texts(), std::vector<std::string>{"Can't initialize codec!"});
+    EXPECT_FALSE(stream->HasAlpha());
 }
 
 TEST_F(VideoPlayer, APictureLargerThanTheVideoIsRefused) {

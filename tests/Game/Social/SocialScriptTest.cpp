@@ -20,13 +20,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Game.UpdateAchievements as the test binds it, while the Game table has no functions of its own.
-int UpdateAchievementsForTest(lua_State* state) {
-    if (TheGame) TheGame->UpdateAchievements();
-    lua_pushnil(state);
-    return 1;
-}
-
 class SocialScript : public GameTest {
 protected:
     void SetUp() override {
@@ -77,18 +70,13 @@ protected:
 TEST_F(SocialScript, AScriptsRequestsFailIntoTheTargetsQueue) {
     Start("empty.json");
     ASSERT_NE(Social::GetIdentityModule(), nullptr);
-    lua_State* state = MainScriptState.State;
-    lua_getglobal(state, "Game");
-    lua_pushcfunction(state, UpdateAchievementsForTest);
-    lua_setfield(state, -2, "UpdateAchievements");
-    lua_pop(state, 1);
     // The achievements update reports to the Game; a proxy chained after it hands the outcome on to the door.
     Social::ScriptableSocialProxy* proxy = Social::AllocateSocialProxy();
     proxy->SetTarget(door);
     game->AchievementsCallback.SetNext(proxy);
 
     Run("shown = SocialManager:ShowInterstitial(0, 'ad', '" + door->GetPath() + "')\n"
-        "Game.UpdateAchievements()");
+        "Game:UpdateAchievements()");
     EXPECT_EQ(Eval("shown"), "false");
     EXPECT_THAT(Queue(door), ElementsAre("InterstitialShownFailure:ad", "AchievementsUpdateFailure"));
     EXPECT_TRUE(Fatals().empty());
@@ -99,6 +87,13 @@ TEST_F(SocialScript, TheGamesSetUpHandsEveryModuleItsCallbacksAndTakesThemBack) 
     Start("apis.json");
     ASSERT_NE(game->Social, nullptr);
     EXPECT_EQ(Eval("SocialManager[1] ~= nil"), "true");
+    // The profile rules ask the identity module in its slot.
+    IProfileIdentity* identity = game->GetProfileIdentity();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_FALSE(identity->IsSingleProfile());
+    EXPECT_EQ(identity->GetOwnerName(), "Dummy");
+    EXPECT_EQ(identity->GetUserID(), 0u);
+    EXPECT_FALSE(game->IsSingleProfileMode());
     const std::vector<Social::ISocialModule*> modules = Social::GetAllSocialModules();
     ASSERT_EQ(modules.size(), 8u); // Alpha's three, Beta's two, three defaults
     for (Social::ISocialModule* module : modules)

@@ -3,11 +3,13 @@
 #include "Engine/Scene/Drawables/DrawableKinds.h"
 #include "Engine/Scene/Drawables/VideoAnimation.h"
 #include "Engine/Scene/Model/Serializer.h"
+#include "fixtures/LogCapture.h"
 #include "fixtures/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace ZYL {
 namespace {
@@ -175,6 +177,31 @@ TEST_F(VideoAnimations, StepsAndEnds) {
     video->Play();
     EXPECT_NEAR(lastPlayback->elapsed, 0.25, 1e-6);
     EXPECT_TRUE(lastPlayback->playing);
+}
+
+TEST_F(VideoAnimations, ASpeedOfZeroOrLessIsRefusedAndTheSpeedStays) {
+    auto video = Loaded(OnEndAnim::Loop, 2.0f);
+    FakePlayback& stream = *lastPlayback;
+    Testing::LogCapture log;
+    const struct {
+        float speed, kept;
+        bool refused;
+    } cases[] = {
+        {3.0f, 3.0f, false},
+        {0.0f, 3.0f, true},
+        {-1.0f, 3.0f, true},
+        {std::numeric_limits<float>::quiet_NaN(), 3.0f, true},
+        {0.5f, 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        log.Clear();
+        video->SetSpeed(c.speed);
+        EXPECT_EQ(video->AnimationSpeed, c.kept);
+        EXPECT_EQ(stream.speed, c.kept);
+        EXPECT_EQ(log.Contains(FormatPrintf("Refused video speed %g: it must be above 0", double(c.speed))),
+                  c.refused);
+    }
 }
 
 TEST_F(VideoAnimations, WithoutALoadedVideoNothingHappens) {

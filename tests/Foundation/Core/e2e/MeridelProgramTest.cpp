@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,10 +42,25 @@ std::string EmptySocials() {
     return ReadFile(fs::path(binaryDir ? binaryDir : ".") / "fixtures/socials/empty.json");
 }
 
-// The script set-up every game needs: the function tables and CreateMeta.
+// The script set-up every game needs: the function tables, CreateMeta and InitializeGame.
 const char* const GlobalScript = "Scriptable, Object, Scene, Game = {}, {}, {}, {}\n"
                                  "Achievement, TaskList, SocialManager = {}, {}, {}\n"
-                                 "function CreateMeta(engine) end\n";
+                                 "function CreateMeta(engine) end\n"
+                                 "function InitializeGame() end\n";
+
+int AppendChunk(lua_State*, const void* data, size_t size, void* out) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+// "scripts.dat": a chunk compiled by the Lua the program runs.
+std::string CompiledScripts() {
+    lua_State* state = luaL_newstate();
+    std::string chunk;
+    if (luaL_loadstring(state, "") == LUA_OK) lua_dump(state, AppendChunk, &chunk);
+    lua_close(state);
+    return chunk;
+}
 
 // One game folder with its own save, temporary and home folders, and runs of the program in it.
 class GameFolder {
@@ -53,6 +74,9 @@ public:
         fs::create_directories(root / "home");
         instanceName = "ZYLTestInstance-" + root.filename().string();
         WriteFile(Data() / "global.lua", GlobalScript);
+        // The smallest game: its definition and compiled scripts under the default data root.
+        WriteFile(GameData() / "game.xml", "<?xml version=\"1.0\" ?><game></>");
+        WriteFile(GameData() / "script/scripts.dat", CompiledScripts());
         // The renderer loads its shader files from the game folder's data.
         const fs::path shaders = fs::path(GameBinary()).parent_path() / "data/Direct3D9";
         fs::copy(shaders, root / "game/data/Direct3D9", fs::copy_options::recursive);
@@ -67,6 +91,8 @@ public:
     }
 
     fs::path Data() const { return root / "game/data"; }
+    // The data root of the game files: "./meridel/" from the default short name.
+    fs::path GameData() const { return root / "game/meridel"; }
     fs::path SaveFolder() const { return root / "xdg/Kestrin/MeridelSaves"; }
     fs::path DumpFolder() const { return root / "tmp/Meridel"; }
     fs::path TemporaryFolder() const { return root / "tmp"; }
@@ -258,6 +284,37 @@ TEST(MeridelProgram, SDLThatCannotStartEndsWithCodeThree) {
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("Unable to init SDL: "), std::string::npos);
     EXPECT_EQ(FilesWithExtension(folder.DumpFolder(), ".dmp").size(), 1u);
+}
+
+// A run in a profile: start-up loads the game and selects the profile of "profile_list.txt"; the
+// exit saves the profile, the globals, the game and its scenes, and closes the property store.
+TEST(MeridelProgram, ARunLeavesTheSaveFilesInTheProfileFolder) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
+    WriteFile(folder.GameData() / "game.xml",
+              "<?xml version=\"1.0\" ?><game><subscenes><elements count=\"1\"><e><![CDATA[Hall]]></></></>"
+              "<SaveDisabled>false</></>");
+    WriteFile(folder.GameData() / "scenes/hall/scene.xml",
+              "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Name><![CDATA[Hall]]></><Active>true</></>");
+    WriteFile(folder.SaveFolder() / "profile_list.txt", "Ann\n\n\nAnn\n");
+    fs::create_directories(folder.SaveFolder() / "0");
+    const pid_t game = folder.Start(1);
+    ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+    for (int i = 0; i < 3000 && ReadFile(folder.SaveFolder() / "zyl.log").find("[[LOADED GAME]]") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(game, SIGTERM);
+    ASSERT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.SaveFolder()))
+        files.push_back(fs::relative(entry.path(), folder.SaveFolder()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".properties", "0", "0/profile.xml", "0/scene-Hall-save.xml",
+                                               "0/scene-save.xml", "global.xml", "profile_list.txt", "zyl.log.old"}));
+    EXPECT_EQ(ReadFile(folder.SaveFolder() / "0/scene-save.xml").rfind("<?xml version=\"1.0\" ?><game>", 0), 0u);
+    const std::string log = ReadFile(folder.SaveFolder() / "zyl.log.old");
+    EXPECT_NE(log.find("[[LOADED GAME]]"), std::string::npos) << log;
 }
 
 } // namespace

@@ -1,0 +1,492 @@
+// The Game's load and save: new and saved games over a small game definition, the files a save
+// leaves in a profile folder, reading them back, failed writes, killed saves, "bytecode.dat",
+// profiles, variants, the exit to the main menu and the Game's record.
+#include "GameTestSupport.h"
+
+#include "Engine/Foundation/Resources/ResourceManager.h"
+#include "Engine/Scene/Model/Serializer.h"
+#include "Engine/Scene/Model/ScriptableRegistry.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// Renames whose target contains this text fail with EIO; every other rename goes through.
+std::string failingRenameTarget;
+} // namespace
+
+// The engine renames through the C library; this definition takes its place in the test program so
+// a rename can be made to fail.
+extern "C" int rename(const char* from, const char* to) {
+    if (!failingRenameTarget.empty() && std::string(to).find(failingRenameTarget) != std::string::npos) {
+        errno = EIO;
+        return -1;
+    }
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace ZYL::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+int ChunkWriter(lua_State*, const void* data, size_t size, void* out) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+// The source compiled by the running Lua, as "scripts.dat" holds it.
+std::string Compiled(const std::string& source) {
+    lua_State* state = luaL_newstate();
+    std::string chunk;
+    if (luaL_loadstring(state, source.c_str()) == LUA_OK) lua_dump(state, ChunkWriter, &chunk);
+    lua_close(state);
+    return chunk;
+}
+
+std::string SceneFile(const std::string& name, const std::string& body, const std::vector<std::string>& subs = {}) {
+    std::string list = "<subscenes><elements count=\"" + std::to_string(subs.size()) + "\">";
+    for (const std::string& sub : subs)
+        list += "<e><![CDATA[" + sub + "]]></>";
+    return "<?xml version=\"1.0\" ?><scene name=\"" + name + "\"><Name><![CDATA[" + name + "]]></>" + body + list +
+           "</></><objects><elements count=\"0\"></></></>";
+}
+
+// Every file and folder below the folder, relative, folders ending in "/".
+std::set<std::string> Tree(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_directory()) name += "/";
+        names.insert(name);
+    }
+    return names;
+}
+
+std::map<std::string, std::string> Contents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    return files;
+}
+
+class GameLoadSave : public GameTest {
+protected:
+    // A definition: the Game with the locations (the hall below them, the current location) and
+    // a scene of the variant "b"; the loading scene; scripts that count their runs and the events.
+    void WriteDefinition(const std::string& gameBody = "<SaveDisabled>false</>") {
+        StartScripts(R"(
+initialized = 0
+function InitializeGame() initialized = initialized + 1 end
+)");
+        WriteFile("data/script/scripts.dat", Compiled("scriptsRun = (scriptsRun or 0) + 1"));
+        WriteFile("data/game.xml",
+                  "<?xml version=\"1.0\" ?><game><Active>true</><Size>1024;768</><subscenes><elements count=\"2\">"
+                  "<e><![CDATA[Locations]]></><e><![CDATA[Extra]]></></></><objects><elements count=\"0\"></></>" +
+                      gameBody +
+                      "<CurrentLocation><![CDATA[/Locations/Hall/]]></><AllVariants><elements count=\"2\">"
+                      "<e><![CDATA[a]]></><e><![CDATA[b]]></></></></>");
+        WriteFile("data/scenes/loading/scene.xml", SceneFile("Loading", ""));
+        WriteFile("data/scenes/locations/scene.xml", SceneFile("Locations", "<Active>true</>", {"Hall"}));
+        WriteFile("data/scenes/locations/hall/scene.xml", SceneFile("Hall", "<Active>true</>"));
+        WriteFile("data/scenes/extra/scene.xml", SceneFile("Extra", "<VariantFlag>2</>"));
+    }
+
+    // Starts the Game as the program does and reads the definition.
+    Game* StartGame() {
+        MakeGame();
+        AddHandler(game, "Create", "return function(this) creates = (creates or 0) + 1 end");
+        AddHandler(game, "DifficultyChanged", "return function(this, arg) difficulty = arg end");
+        AddHandler(game, "ProfileChanged", "return function(this, arg) profileChanged = arg end");
+        game->LoadGame(false);
+        // The events the load queued are delivered.
+        game->Update(0.0);
+        return game;
+    }
+
+    Scene* SceneAt(const std::string& path) { return game->GetScene(path); }
+
+    // Every scene's record by path, the Game's included.
+    std::map<std::string, std::string> Records() {
+        std::map<std::string, std::string> records;
+        std::vector<Scene*> pending{game};
+        while (!pending.empty()) {
+            Scene* scene = pending.back();
+            pending.pop_back();
+            Serializer serializer;
+            serializer.BeginWrite();
+            scene->Save(serializer);
+            records[scene->GetPath()] = std::string(serializer.GetOutput());
+            for (Scene* sub : scene->GetSubScenes())
+                pending.push_back(sub);
+        }
+        return records;
+    }
+
+    std::string Profile() const { return SaveRoot() + "0/"; }
+    std::vector<std::string> FatalsSince(size_t count) const {
+        const std::vector<std::string> all = Fatals();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())), all.end());
+    }
+};
+
+// A new game from the definition, a profile, a full save into it, and a fresh program that loads
+// the saved game: the exact file set, equal records, "Create" only for the new game.
+TEST_F(GameLoadSave, ASavedGameReadsBackIntoAFreshGameAsItWasSaved) {
+    WriteDefinition();
+    StartGame();
+    EXPECT_EQ(Eval("scriptsRun"), "1");
+    EXPECT_EQ(Eval("initialized"), "1");
+    EXPECT_EQ(Eval("creates"), "1");
+    EXPECT_FALSE(game->GetNewGame());
+    EXPECT_FALSE(game->GetSaveDisabled());
+    EXPECT_EQ(game->GetCurrentLocation(), SceneAt("/Locations/Hall/"));
+    EXPECT_EQ(game->GetCurrentProfileId(), -1);
+
+    game->CreateProfile(0, "Ann");
+    EXPECT_EQ(game->GetCurrentProfileId(), 0);
+    game->SetGameVariant("b");
+    SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+    SceneAt("/Extra/")->SetProperty("gems", Property(3.0));
+    game->SetGlobalProperty("launches", Property(2.0));
+    game->SetProfileProperty("seen_intro", Property(true));
+    game->GetTaskList().resize(1);
+    game->GetTaskList()[0].ID = "Chapter1";
+    game->GetTaskList()[0].State = TaskListNodeState::Started;
+    game->Update(0.0);
+    game->SaveGame(true);
+
+    const std::set<std::string> expected = {
+        ".properties",  "profile_list.txt",          "global.xml",
+        "0/",           "0/1/",                      "0/2/",
+        "0/profile.xml", "0/scene-save.xml",         "0/scene-Locations-save.xml",
+        "0/scene-Locations-Hall-save.xml",           "0/2/scene-Extra-save.xml",
+    };
+    EXPECT_EQ(Tree(SaveRoot()), expected);
+    const std::map<std::string, std::string> saved = Records();
+
+    DropGame();
+    StartGame();
+    EXPECT_EQ(Eval("creates"), "2") << "a started game receives its Create at each new game";
+    EXPECT_EQ(SceneAt("/Locations/Hall/")->GetProperty("door").GetType(), PROPERTY_NULL)
+        << "a new game ignores the saved states";
+    game->SetGameVariant("b");
+    game->LoadGame(true);
+    game->Update(0.0);
+    EXPECT_EQ(Eval("creates"), "2") << "a saved game had its Create";
+    EXPECT_EQ(Eval("scriptsRun"), "3");
+    EXPECT_EQ(Records(), saved);
+    EXPECT_EQ(game->GetCurrentProfileId(), 0);
+    EXPECT_EQ(game->GetGlobalProperty("launches").GetNumber(), 2.0);
+    EXPECT_TRUE(game->GetProfileProperty("seen_intro").GetBool());
+    ASSERT_EQ(game->GetTaskList().size(), 1u);
+    EXPECT_EQ(game->GetTaskList()[0].ID, "Chapter1");
+    EXPECT_TRUE(Fatals().empty());
+}
+
+TEST_F(GameLoadSave, OrdinarySavesFollowSaveDisabledAndWriteOnlyChangedScenes) {
+    WriteDefinition("");
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    EXPECT_TRUE(game->GetSaveDisabled());
+    game->SaveGame(false);
+    EXPECT_THAT(Tree(Profile()), ::testing::UnorderedElementsAre("1/", "2/", "profile.xml"));
+    EXPECT_TRUE(fs::exists(SaveRoot() + "global.xml"));
+
+    game->SetSaveDisabled(false);
+    game->SaveGame(false);
+    for (const std::string& name : Tree(Profile()))
+        if (name.ends_with("save.xml")) fs::remove(Profile() + name);
+    SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+    game->SaveGame(false);
+    EXPECT_THAT(Tree(Profile()), ::testing::UnorderedElementsAre("1/", "2/", "profile.xml", "scene-save.xml",
+                                                                  "scene-Locations-Hall-save.xml"));
+    EXPECT_FALSE(fs::exists("bytecode.dat")) << "nothing fills the buffer, so nothing is written";
+}
+
+// A failed write or rename keeps the old files byte for byte and leaves no temporary file.
+TEST_F(GameLoadSave, FailedWritesKeepTheOldFiles) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    game->SaveGame(true);
+    const std::map<std::string, std::string> before = Contents(SaveRoot());
+    const std::set<std::string> tree = Tree(SaveRoot());
+    for (const char* target : {"scene-save.xml", "scene-Locations-Hall-save.xml", "profile.xml"}) {
+        SCOPED_TRACE(target);
+        SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+        game->SetDifficulty(DifficultyLevel::Hard);
+        game->SetTotalGameTime(game->GetTotalGameTime() + 1.0);
+        failingRenameTarget = target;
+        game->SaveGame(false);
+        failingRenameTarget.clear();
+        const std::string name = std::string("0/") + target;
+        EXPECT_EQ(Contents(SaveRoot()).at(name), before.at(name));
+        EXPECT_EQ(Tree(SaveRoot()), tree) << "no temporary file is left";
+        game->SetDifficulty(DifficultyLevel::Normal);
+        SceneAt("/Locations/Hall/")->SetProperty("door", Property());
+        game->SaveGame(true);
+    }
+}
+
+// A save killed at any point leaves every file whole: the old one or the new one.
+TEST_F(GameLoadSave, AKilledSaveNeverLeavesAFileThatDoesNotParse) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    Scene* hall = SceneAt("/Locations/Hall/");
+    for (int i = 0; i < 200; ++i)
+        AddObject(hall, "stone" + std::to_string(i))->SetProperty("weight", Property(double(i)));
+    game->SaveGame(true);
+    std::mt19937 random(23);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int save = 0;; ++save) {
+                hall->SetProperty("filler", Property(String(static_cast<size_t>(save % 4000), 'x')));
+                game->SetProfileProperty("save", Property(double(save)));
+                game->SaveGame(save % 2 == 0);
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(2000, 40000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (const auto& [name, text] : Contents(SaveRoot())) {
+            const std::string file = fs::path(name).filename().string();
+            if (file.empty() || file[0] == '.' || file == "profile_list.txt") continue;
+            SCOPED_TRACE(name);
+            Serializer reader;
+            EXPECT_TRUE(reader.BeginReadText(text, SaveTrust::PlayerFile, name.c_str()) && reader.GetCursor());
+        }
+    }
+}
+
+// "bytecode.dat" is mapped once, when it exists and carries byte 0 and the running Lua's header.
+TEST_F(GameLoadSave, TheBytecodeFileIsCheckedAndMappedOnce) {
+    const std::string header = Compiled("").substr(0, 18);
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes; // empty function: no file
+        bool mapped;
+        bool fatal;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, false, false},
+        {"valid", [&] { return std::string(1, '\0') + header + "code"; }, true, false},
+        {"first byte not 0", [&] { return std::string(1, '\1') + header + "code"; }, false, true},
+        {"shorter than the header", [&] { return std::string(1, '\0') + header.substr(0, 10); }, false, true},
+        {"another Lua's header", [&] { return std::string(1, '\0') + header.substr(0, 17) + "\x7f"; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDefinition();
+        fs::remove(folder / "data/bytecode.dat");
+        if (c.bytes) WriteFile("data/bytecode.dat", c.bytes());
+        const size_t fatals = Fatals().size();
+        StartGame();
+        EXPECT_EQ(game->IsBytecodeMapped(), c.mapped);
+        EXPECT_EQ(FatalsSince(fatals), c.fatal ? std::vector<std::string>{"Bytecode error."} : std::vector<std::string>{});
+        if (c.mapped) {
+            EXPECT_EQ(game->GetBytecodeBlock().Size, 1 + header.size() + 4);
+            // A second load keeps the mapping and checks nothing again.
+            WriteFile("data/bytecode.dat", "broken");
+            game->LoadGame(false);
+            EXPECT_TRUE(game->IsBytecodeMapped());
+            EXPECT_TRUE(FatalsSince(fatals).empty());
+        }
+        DropGame();
+        MainScriptState.Close();
+    }
+}
+
+// Profiles: slots, occupied slots, the only profile, current profile choice, profile data.
+TEST_F(GameLoadSave, ProfilesKeepTheirSlotsAndData) {
+    WriteDefinition();
+    StartGame();
+    game->GetBaseAchievements().resize(1);
+    game->GetBaseAchievements()[0].Name = "First";
+
+    for (int32_t slot : {-1, 3}) {
+        log.Clear();
+        game->CreateProfile(slot, "Nobody");
+        game->DeleteProfile(slot);
+        game->SetCurrentProfile(slot);
+        EXPECT_EQ(Warnings(), std::vector<std::string>(3, "Profile `" + std::to_string(slot) + "` does not exist."));
+    }
+    EXPECT_THAT(game->GetProfileList(), ElementsAre("", "", ""));
+
+    game->CreateProfile(1, "Ann");
+    EXPECT_EQ(game->GetCurrentProfileId(), 1);
+    EXPECT_EQ(game->GetReadableProfileName(), "Ann");
+    ASSERT_EQ(game->GetAchievements().size(), 1u) << "a new profile starts with the definition's achievements";
+    game->SetDifficulty(DifficultyLevel::Hard);
+    game->SaveProfileData();
+    const std::string annFile = ReadFile(SaveRoot() + "1/profile.xml");
+    EXPECT_NE(annFile.find("<Difficulty>2</>"), std::string::npos) << annFile;
+
+    log.Clear();
+    game->CreateProfile(1, "Bob");
+    EXPECT_TRUE(Warned("Profile `Bob` already exists."));
+    EXPECT_EQ(ReadFile(SaveRoot() + "1/profile.xml"), annFile) << "an occupied slot keeps its file";
+    EXPECT_EQ(game->GetDifficulty(), DifficultyLevel::Hard);
+
+    log.Clear();
+    game->DeleteProfile(1);
+    EXPECT_TRUE(Warned("Cannot delete only profile"));
+    EXPECT_TRUE(game->ProfileExists(1));
+
+    game->CreateProfile(0, "Bob");
+    EXPECT_EQ(game->GetCurrentProfileId(), 0);
+    EXPECT_EQ(game->GetDifficulty(), DifficultyLevel::Normal) << "a new profile starts at the defaults";
+    // Selecting Ann again reads her file: the difficulty goes through its setter and its event.
+    Run("difficulty = nil profileChanged = nil");
+    game->SetCurrentProfile(1);
+    game->Update(0.0);
+    EXPECT_EQ(game->GetDifficulty(), DifficultyLevel::Hard);
+    EXPECT_EQ(Eval("difficulty"), "2");
+    EXPECT_EQ(Eval("profileChanged"), "1");
+
+    game->DeleteProfile(0);
+    EXPECT_EQ(game->GetCurrentProfileId(), 1) << "deleting another slot keeps the current one";
+    game->CreateProfile(2, "Cid");
+    game->DeleteProfile(2);
+    EXPECT_EQ(game->GetCurrentProfileId(), 1) << "the first existing slot becomes current";
+    EXPECT_THAT(game->GetProfileList(), ElementsAre("", "Ann", ""));
+    EXPECT_FALSE(fs::exists(SaveRoot() + "2"));
+}
+
+TEST_F(GameLoadSave, VariantsNameMasksAndTheirSavedStates) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    struct Case {
+        const char* name;
+        uint32_t mask;
+        const char* fatal; // of SetGameVariant; ChangeGameVariant has its own
+    };
+    const Case cases[] = {
+        {"", 0, nullptr},
+        {"a", 1, nullptr},
+        {"b", 2, nullptr},
+        {"B", 0, "Undefined game variant `B`!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool change : {false, true}) {
+            const size_t fatals = Fatals().size();
+            game->SetGameVariant("a");
+            if (change)
+                game->ChangeGameVariant(c.name);
+            else
+                game->SetGameVariant(c.name);
+            if (c.fatal) {
+                EXPECT_EQ(FatalsSince(fatals), std::vector<std::string>{change ? std::string("Invalid variant name ") + c.name + "!"
+                                                                    : std::string(c.fatal)});
+            } else {
+                EXPECT_TRUE(FatalsSince(fatals).empty());
+                EXPECT_EQ(game->GetGameVariantMask(), c.mask);
+                EXPECT_EQ(game->GetGameVariant(), c.name);
+            }
+        }
+    }
+
+    game->SetGameVariant("b");
+    EXPECT_FALSE(game->SaveStateExists(""));
+    EXPECT_FALSE(game->SaveStateExists("b"));
+    SceneAt("/Extra/")->SetProperty("gems", Property(1.0));
+    game->SaveGame(false);
+    EXPECT_TRUE(game->SaveStateExists(""));
+    EXPECT_TRUE(game->SaveStateExists("b"));
+    EXPECT_FALSE(game->SaveStateExists("a"));
+    game->DeleteSaveState("b");
+    EXPECT_FALSE(game->SaveStateExists("b"));
+    EXPECT_TRUE(game->SaveStateExists(""));
+    game->DeleteSaveState("");
+    EXPECT_FALSE(game->SaveStateExists(""));
+    EXPECT_TRUE(fs::exists(Profile() + "profile.xml")) << "only save files are deleted";
+}
+
+// The exit to the main menu runs at the end of the next update: the profile and the game are
+// saved, the variant is cleared and a new game is read from the definition.
+TEST_F(GameLoadSave, TheExitToTheMainMenuSavesAndStartsANewGame) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    game->SetGameVariant("b");
+    SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+    game->ExitToMainMenu();
+    game->Update(0.0);
+    EXPECT_FALSE(game->GetIsExitToMainMenu());
+    EXPECT_EQ(game->GetGameVariantMask(), 0u);
+    EXPECT_EQ(Eval("creates"), "2");
+    EXPECT_TRUE(fs::exists(Profile() + "scene-Locations-Hall-save.xml"));
+}
+
+// The record: the task list in its element, sound instances read only when whole.
+TEST_F(GameLoadSave, TheRecordKeepsTheTaskListAndSkipsIncompleteSoundInstances) {
+    WriteDefinition();
+    StartGame();
+    Serializer writer;
+    writer.BeginWrite();
+    game->Save(writer);
+    const std::string record(writer.GetOutput());
+    EXPECT_NE(record.find("<TaskList><Tasks><elements count=\"0\"></></></>"), std::string::npos) << record;
+    EXPECT_NE(record.find("<SoundInstances><elements count=\"0\"></></>"), std::string::npos) << record;
+
+    const std::string instances =
+        "<SoundInstances><elements count=\"4\">"
+        "<e><Instance volume=\"0.5\" position=\"2\" parent=\"\" group=\"sounds\" state=\"5\" targetVolume=\"1\" "
+        "backupVolume=\"0.5\" remainingFade=\"3\" /></>"
+        "<e><Instance position=\"2\" parent=\"\" group=\"sounds\" state=\"1\" targetVolume=\"1\" backupVolume=\"1\" "
+        "remainingFade=\"0\" /></>"
+        "<e><Instance volume=\"0.25\" position=\"1\" parent=\"\" group=\"music\" looped=\"true\" paused=\"true\" /></>"
+        "<e><Instance volume=\"0.25\" position=\"1\" parent=\"\" group=\"music\" looped=\"true\" /></>"
+        "</></>";
+    Serializer reader;
+    ASSERT_TRUE(reader.BeginReadText("<game>" + instances + "</>", SaveTrust::PlayerFile));
+    game->Load(reader);
+    const std::vector<SoundInstance>& read = game->GetSoundInstances();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].State, 5);
+    EXPECT_EQ(read[0].RemainingFade, 3);
+    EXPECT_EQ(read[0].Group, "sounds");
+    EXPECT_EQ(read[1].State, 6);
+    EXPECT_EQ(read[1].TargetVolume, 0.25f);
+}
+
+TEST_F(GameLoadSave, SafeGlobalPropertiesLiveInTheStore) {
+    WriteDefinition();
+    StartGame();
+    game->SetSafeGlobalProperty("unlocked", Property(3.0));
+    EXPECT_EQ(game->GetSafeGlobalProperty("unlocked").GetNumber(), 3.0);
+    DropGame();
+    StartGame();
+    EXPECT_EQ(game->GetSafeGlobalProperty("unlocked").GetNumber(), 3.0) << "read back from the store";
+    game->SetSafeGlobalProperty("unlocked", Property());
+    EXPECT_TRUE(game->GetSafeGlobalProperty("unlocked").IsNull());
+    DropGame();
+    StartGame();
+    EXPECT_TRUE(game->GetSafeGlobalProperty("unlocked").IsNull());
+}
+
+} // namespace
+} // namespace ZYL::Testing

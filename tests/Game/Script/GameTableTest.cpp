@@ -1,0 +1,237 @@
+// The script table Game against a real Game: a smoke script that reaches every function, console
+// variables by name (keys never reachable), and `this` of the wrong class.
+#include "ScriptTableTestSupport.h"
+
+#include "Engine/Foundation/Core/CVar.h"
+#include "Engine/Foundation/Storage/PropertyStore.h"
+
+#include <gmock/gmock.h>
+
+namespace ZYL::Testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class GameTableTest : public ScriptTableTest {
+protected:
+    void SetUp() override {
+        ScriptTableTest::SetUp();
+        classes = AddScene(game, "Classes");
+        room = AddScene(game, "Room");
+        lamp = AddObject(room, "Lamp", 10.0f, 20.0f, 100.0f, 50.0f);
+        button = AddObject(classes, "Button");
+        game->SetClassesScene(classes);
+        SetGlobal("room", room);
+        SetGlobal("lamp", lamp);
+        SetGlobal("button", button);
+        log.Clear();
+    }
+
+    Scene* classes = nullptr;
+    Scene* room = nullptr;
+    Object* lamp = nullptr;
+    Object* button = nullptr;
+};
+
+TEST_F(GameTableTest, SmokeScriptReachesEveryFunction) {
+    WriteFile("notes.txt", "line one\nline two");
+    const size_t fatalsBefore = Fatals().size();
+    const std::string faults = Check(R"(
+check("GetGameVersion", G.GetGameVersion(Game), 2)
+check("IsTablet", G.IsTablet(Game), false)
+check("GetPlatformName", G.GetPlatformName(Game), "Win32")
+check("IsNoQuit", G.IsNoQuit(Game), false)
+check("GetCVar", G.GetCVar(Game, "cvShowFPS"), false)
+G.SetCVar(Game, "cvShowFPS", true)
+check("SetCVar", G.GetCVar(Game, "cvShowFPS"), true)
+G.SetCVar(Game, "cvShowFPS", false)
+check("GetCurrentLanguage", type(G.GetCurrentLanguage(Game)), "string")
+G.CallGlobalEvent(Game, "Nothing", 1)
+check("GetAchievement missing", G.GetAchievement(Game, "none"), nil)
+check("GetAllAchievements", #G.GetAllAchievements(Game), 0)
+G.UpdateAchievements(Game)
+check("GetRootDataPath", G.GetRootDataPath(Game):sub(-6), "/data/")
+check("LoadTextFile", G.LoadTextFile(Game, "notes.txt"), "line one\nline two")
+check("FileExists", G.FileExists(Game, "notes.txt"), true)
+check("FileExists missing", G.FileExists(Game, "none.txt"), false)
+check("GetLoadedPercent", type(G.GetLoadedPercent(Game)), "number")
+check("IsLoaded", type(G.IsLoaded(Game)), "boolean")
+G.OnChangedLocation(Game)
+G.LoadAccessibleScenes(Game)
+G.SetWaitForScenes(Game, true)
+check("WaitForScenes", G.GetWaitForScenes(Game), true)
+G.SetWaitForScenes(Game, false)
+check("GetEstimatedTotalLoadedSceneMemorySize", #G.GetEstimatedTotalLoadedSceneMemorySize(Game), 64)
+check("GetLastMousePos", tostring(G.GetLastMousePos(Game)), "0;0")
+check("GetLastButtons", G.GetLastButtons(Game), 0)
+check("GetCurrentMousePos", tostring(G.GetCurrentMousePos(Game)), "0;0")
+check("GetCurrentButtons", G.GetCurrentButtons(Game), 0)
+check("GetMouseOverObject", G.GetMouseOverObject(Game), nil)
+check("GetMouseDownObject", G.GetMouseDownObject(Game), nil)
+G.SetKeyboardFocusObject(Game, lamp)
+check("SetKeyboardFocusObject", G.GetKeyboardFocusObject(Game), lamp)
+G.SetKeyboardFocusObject(Game, nil)
+G.FocusKeyboard(Game, lamp)
+check("FocusKeyboard", G.GetKeyboardFocusObject(Game), lamp)
+G.LoseKeyboardFocus(Game, false)
+check("LoseKeyboardFocus", G.GetKeyboardFocusObject(Game), nil)
+G.StartTextInput(Game)
+G.StopTextInput(Game)
+G.ChangeGameVariant(Game, "")
+G.SetBlockInputCounter(Game, 2)
+check("BlockInputCounter", G.GetBlockInputCounter(Game), 2)
+G.BlockInput(Game)
+check("BlockInput", G.GetBlockInputCounter(Game), 3)
+G.UnblockInput(Game)
+G.SetBlockInputCounter(Game, 0)
+check("GetFingers", type(G.GetFingers(Game)), "table")
+G.SetResolution(Game, 800, 600, false)
+check("GetResolution", type(G.GetResolution(Game)), "table")
+check("GetWindowSize", type(G.GetWindowSize(Game)), "table")
+check("GetViewportBounds", #G.GetViewportBounds(Game), 4)
+G.SetFullscreen(Game, false)
+check("Fullscreen", G.GetFullscreen(Game), false)
+G.SetLQMovies(Game, true)
+check("LQMovies", G.GetLQMovies(Game), true)
+G.DrawToLoadingCache(Game)
+G.SetItemSize(Game, {30, 40})
+check("ItemSize", tostring(G.GetItemSize(Game)), "30;40")
+G.SetCurrentLocation(Game, room)
+check("CurrentLocation", G.GetCurrentLocation(Game), room)
+G.SetCurrentInterface(Game, room)
+check("CurrentInterface", G.GetCurrentInterface(Game), room)
+G.SetDifficulty(Game, 2)
+check("Difficulty", G.GetDifficulty(Game), 2)
+G.SetEndGame(Game, true)
+check("EndGame", G.GetEndGame(Game), true)
+check("GetTotalGameTime", G.GetTotalGameTime(Game), 0)
+check("GetScene", G.GetScene(Game, "/Room/"), room)
+check("Get", G.Get(Game, "/Room/Lamp"), lamp)
+check("Get missing", G.Get(Game, "/Room/Chair"), nil)
+check("GetCursorsScene", G.GetCursorsScene(Game), nil)
+check("GetInterfaceScene", G.GetInterfaceScene(Game), nil)
+check("GetInterfaceMainScene", G.GetInterfaceMainScene(Game), nil)
+check("GetInterfaceHOScene", G.GetInterfaceHOScene(Game), nil)
+check("GetLocationsScene", G.GetLocationsScene(Game), nil)
+check("GetClassesScene", G.GetClassesScene(Game), G.GetScene(Game, "/Classes/"))
+check("GetClassObject", G.GetClassObject(Game, "Button"), button)
+check("GetClassObject missing", G.GetClassObject(Game, "Lamp"), nil)
+G.SetMusicVolume(Game, 0.25)
+check("MusicVolume", G.GetMusicVolume(Game), 0.25)
+G.SetGlobalSoundVolume(Game, 0.75)
+check("GlobalSoundVolume", G.GetGlobalSoundVolume(Game), 0.75)
+check("IsSoundPlaying", G.IsSoundPlaying(Game, "none"), false)
+G.PlayMusic(Game, "none")
+G.StopMusic(Game)
+G.StopAllSounds(Game, true)
+G.FreezeAllSounds(Game, true)
+G.FreezeAllSounds(Game, false)
+G.GarbageCollectSounds(Game, true)
+check("GetCursorObject", G.GetCursorObject(Game), nil)
+check("GetCursorName", type(G.GetCursorName(Game)), "string")
+G.SetUseHardwareCursors(Game, false)
+check("UseHardwareCursors", G.GetUseHardwareCursors(Game), false)
+G.SetCursorChangeDisabled(Game, true)
+check("CursorChangeDisabled", G.GetCursorChangeDisabled(Game), true)
+G.SetCursorChangeDisabled(Game, false)
+G.SetCursor(Game, "default")
+check("SaveStateExists", G.SaveStateExists(Game, G.GetGameVariant(Game)), false)
+G.DeleteSaveState(Game, G.GetGameVariant(Game))
+G.SaveProfileData(Game)
+check("LoadProfileData", type(G.LoadProfileData(Game)), "boolean")
+check("IsSingleProfileMode", type(G.IsSingleProfileMode(Game)), "boolean")
+G.CreateProfile(Game, 1, "Ann")
+check("ProfileExists", G.ProfileExists(Game, 1), true)
+G.SetCurrentProfile(Game, 1)
+check("GetCurrentProfileId", G.GetCurrentProfileId(Game), 1)
+check("GetReadableProfileName", G.GetReadableProfileName(Game), "Ann")
+check("GetProfileList", type(G.GetProfileList(Game)), "table")
+G.SetSaveDisabled(Game, true)
+check("SaveDisabled", G.GetSaveDisabled(Game), true)
+G.SaveGame(Game, false)
+G.DeleteProfile(Game, 1)
+G.SetFirstRun(Game, false)
+check("FirstRun", G.GetFirstRun(Game), false)
+check("GetTaskCount", G.GetTaskCount(Game), 0)
+check("GetNthTask", G.GetNthTask(Game, 0), nil)
+check("GetTaskEntry", G.GetTaskEntry(Game, "A"), nil)
+check("IsDebugVersion", G.IsDebugVersion(Game), false)
+G.ReportError(Game, "scripted failure")
+G.ReportInfo(Game, "scripted info")
+G.ReportWarning(Game, "scripted warning")
+G.LogDebug(Game, "debug line")
+G.LogVerbose(Game, "verbose line")
+G.LogInfo(Game, "info line")
+check("GetIsExitToMainMenu", G.GetIsExitToMainMenu(Game), false)
+G.ExitToMainMenu(Game)
+check("ExitToMainMenu", G.GetIsExitToMainMenu(Game), true)
+check("GetProfileSaveVersion", type(G.GetProfileSaveVersion(Game)), "number")
+check("GetSaveVersion", type(G.GetSaveVersion(Game)), "number")
+G.SetGameVariant(Game, "")
+check("GetGameVariant", type(G.GetGameVariant(Game)), "string")
+G.SetProfileProperty(Game, "Stars", 3)
+check("ProfileProperty", G.GetProfileProperty(Game, "Stars"), 3)
+check("GetProfilePropertyNames", type(G.GetProfilePropertyNames(Game)), "table")
+G.SetGlobalProperty(Game, "Seen", true)
+check("GlobalProperty", G.GetGlobalProperty(Game, "Seen"), true)
+G.SetSafeGlobalProperty(Game, "Coins", 5)
+check("SafeGlobalProperty", G.GetSafeGlobalProperty(Game, "Coins"), 5)
+G.SaveGlobalData(Game)
+check("LoadGlobalData", type(G.LoadGlobalData(Game)), "boolean")
+)");
+    EXPECT_EQ(faults, "");
+    // The Game's load needs a whole game on disk; its own tests run it.
+    EXPECT_THAT(Unreached("Game", {"LoadGame"}), IsEmpty());
+    EXPECT_THAT(FatalsAfter(fatalsBefore), ElementsAre(HasSubstr("scripted failure")));
+    EXPECT_TRUE(Warned("scripted warning"));
+    EXPECT_TRUE(log.Contains("info line"));
+    EXPECT_FALSE(log.Contains("debug line"));
+    EXPECT_FALSE(log.Contains("verbose line"));
+}
+
+TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
+    EXPECT_EQ(Eval("G.GetCVar(Game, 'cvGameName')"), cvGameName.Get());
+    // Unknown names, and the setting that holds the property store's key, read as unknown.
+    for (const char* name : {"cvNoSuchVariable", "cvPropertyStoreKey"}) {
+        log.Clear();
+        EXPECT_EQ(Eval("G.GetCVar(Game, '" + std::string(name) + "')"), "nil") << name;
+        EXPECT_THAT(Warnings(), ElementsAre("Trying to get unknown CVar '" + std::string(name) + "'")) << name;
+        log.Clear();
+        EXPECT_EQ(Eval("G.SetCVar(Game, '" + std::string(name) + "', 'stolen')"), "nil") << name;
+        EXPECT_THAT(Warnings(), ElementsAre("Trying to set unknown CVar `" + std::string(name) + "`")) << name;
+    }
+    EXPECT_NE(cvPropertyStoreKey.Get(), "stolen");
+    // The count test of GetCVar is fatal; a name that is not a string is a Lua argument error.
+    for (const char* call : {"G.GetCVar(Game)", "G.GetCVar(Game, 'cvShowFPS', 1)"}) {
+        const size_t before = Fatals().size();
+        EXPECT_EQ(Eval(call), "nil") << call;
+        EXPECT_THAT(FatalsAfter(before), ElementsAre(HasSubstr("Invalid number of parameters in function GetCVar. "
+                                                               "Expected 1 got")))
+            << call;
+    }
+    EXPECT_EQ(Eval("select(1, pcall(G.GetCVar, Game, 5))"), "false");
+    // SetCVar has the ordinary count test.
+    log.Clear();
+    EXPECT_EQ(Eval("G.SetCVar(Game, 'cvShowFPS')"), "nil");
+    EXPECT_THAT(Warnings(), ElementsAre("Not enough arguments (wanted 3, got 2)!", "    in call to function SetCVar"));
+}
+
+TEST_F(GameTableTest, ThisOfAnotherClassWarnsAndGivesNil) {
+    for (const char* call : {"G.GetDifficulty(room)", "G.SetDifficulty(lamp, 2)", "G.SetCVar(room, 'cvShowFPS', true)"}) {
+        log.Clear();
+        EXPECT_EQ(Eval(call), "nil") << call;
+        EXPECT_THAT(Warnings(), Contains("Argument 1 is not of class Game")) << call;
+    }
+    EXPECT_EQ(game->GetDifficulty(), DifficultyLevel::Normal);
+    EXPECT_FALSE(cvShowFPS.Get());
+    // The Game table, the Game's light userdata and its path all stand for the Game.
+    EXPECT_EQ(Eval("G.GetPlatformName('/')"), "Win32");
+    EXPECT_EQ(Eval("G.GetPlatformName(G.Get(Game, '/'))"), "Win32");
+    EXPECT_THAT(Fatals(), IsEmpty());
+}
+
+} // namespace
+} // namespace ZYL::Testing
