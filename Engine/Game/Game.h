@@ -11,12 +11,12 @@
 #include "Engine/Foundation/Resources/Resource.h"
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Foundation/Storage/Profiles.h"
-#include "Engine/Foundation/Storage/PropertyStore.h"
 #include "Engine/Game/Achievement.h"
 #include "Engine/Game/Social/SocialCallbacks.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/Property.h"
+#include "Engine/Scene/Model/SafePropertyStore.h"
 #include "Engine/Scene/Objects/Scene.h"
 #include "Engine/Scene/Objects/TaskList.h"
 
@@ -113,15 +113,6 @@ public:
     void UnblockInput() override;
     std::vector<TouchFinger> GetFingers() const;
     void AddTypedCharacter(uint32_t character) override { TypedCharacters.push_back(character); }
-    // Where the mouse state comes from; the renderer's pump by default, a test's values otherwise.
-    struct MouseInput {
-        float WindowX = 0.0f, WindowY = 0.0f;
-        uint32_t Buttons = 0;
-        bool InsidePicture = true;
-        float GameX = 0.0f, GameY = 0.0f;
-    };
-    using MouseSource = MouseInput (*)();
-    static void SetMouseSource(MouseSource source);
 
     // --- Load, save, profiles, variants ---------------------------------------------------------
     void LoadGame(bool saved) override;
@@ -375,8 +366,7 @@ public:
     SocialManager* Social = nullptr;
     int32_t SavedBlockInputCounter = 0;
     bool SavedUseHardwareCursors = true;
-    PropertyStore SafeProperties;
-    PropertyList SafePropertyCache;
+    SafePropertyStore SafeProperties;
     IProfileIdentity* Identity = nullptr;
 
 private:

@@ -63,7 +63,12 @@ void Game::LoadGame(bool saved) {
     if (scripts) scripts->RunCompiledFile(FS::CombinePath(Resources->ResolvePath(String("Script")), "scripts.dat"));
     GlobalEventReceivers.clear();
     LoadSounds();
-    ReadGameFile(*this);
+    // A game file in neither form leaves the record at its defaults (the reader has warned); the
+    // Game's own handlers stay receivers.
+    if (!ReadGameFile(*this)) {
+        SetDefaults();
+        RegisterGlobalEventHandlers();
+    }
 
     if (IsSingleProfileMode()) {
         const String name = Identity->GetOwnerName() + std::to_string(Identity->GetUserID());

@@ -196,23 +196,11 @@ void Game::SetGlobalProperty(const char* name, const Property& value) {
 }
 
 void Game::SetSafeGlobalProperty(const char* name, const Property& value) {
-    if (!name) return;
-    if (value.IsNull())
-        SafeProperties.Remove(name);
-    else
-        SafeProperties.Store(name, value.ToSafeString());
-    SafePropertyCache.Set(name, value);
+    SafeProperties.SetSafe(name, value);
 }
 
 Property Game::GetSafeGlobalProperty(const char* name) {
-    if (!name) return {};
-    if (const Property* cached = SafePropertyCache.Find(name)) return *cached;
-    std::string text;
-    if (!SafeProperties.Load(name, text)) return {};
-    Property value;
-    if (!value.FromSafeString(text.c_str())) return {};
-    SafePropertyCache.Set(name, value);
-    return value;
+    return SafeProperties.GetSafe(name);
 }
 
 // --- "profile.xml" and "global.xml" ---------------------------------------------------------------

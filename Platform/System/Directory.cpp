@@ -148,6 +148,43 @@ int RenamePath(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+void (*diskSyncObserver)(const std::string&) = nullptr;
+
+int SyncDescriptor(int fd, const std::string& path) {
+    while (::fsync(fd) != 0)
+        if (errno != EINTR) return errno;
+    if (diskSyncObserver) diskSyncObserver(path);
+    return 0;
+}
+
+} // namespace
+
+void SetDiskSyncObserver(void (*observer)(const std::string& path)) {
+    diskSyncObserver = observer;
+}
+
+int WriteNewFileDurably(const std::string& path, std::string_view bytes, bool* created) {
+    if (created) *created = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    if (created) *created = true;
+    int error = WriteAll(fd, bytes.data(), bytes.size());
+    if (error == 0) error = SyncDescriptor(fd, path);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) ::unlink(path.c_str());
+    return error;
+}
+
+int SyncDirectory(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = SyncDescriptor(fd, folder);
+    ::close(fd);
+    return error;
+}
+
 CopyFailure CopyRegularFile(const std::string& source, const std::string& destination, bool overwrite) {
     // O_NONBLOCK keeps a FIFO from stalling the open; regular files ignore it.
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

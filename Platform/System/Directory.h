@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZYL::Platform {
@@ -40,6 +41,16 @@ int CreateDirectory(const std::string& folder);
 int RemoveDirectory(const std::string& folder);
 int RemoveFile(const std::string& path);
 int RenamePath(const std::string& from, const std::string& to);
+
+// Creates the file (an existing file or link at the path is refused), writes the bytes, flushes
+// them to the disk and closes it. 0 or the errno value; a file that could not be completed is
+// removed again. `created` tells whether the file could be made at all.
+int WriteNewFileDurably(const std::string& path, std::string_view bytes, bool* created = nullptr);
+// Flushes the folder's entries to the disk, so that a rename inside it survives a power loss.
+// 0 or the errno value.
+int SyncDirectory(const std::string& folder);
+// Tests: called with the path after each successful flush of a file or folder to the disk.
+void SetDiskSyncObserver(void (*observer)(const std::string& path));
 
 // Copies the bytes and permission bits of a regular file. Without `overwrite` an existing
 // destination is an error (EEXIST). A partly written destination is removed again.

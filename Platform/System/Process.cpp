@@ -9,6 +9,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,27 @@ std::string GetTemporaryFolder() {
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;
+}
+
+namespace {
+
+// A real folder (not a link) of this user that nobody else may enter.
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
+std::string GetPrivateTemporaryFolder() {
+    const std::string named = JoinPath(GetTemporaryFolder(), "zyl-" + std::to_string(::geteuid()));
+    if (::mkdir(named.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (IsPrivateFolder(named)) return named;
+    }
+    std::string pattern = named + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

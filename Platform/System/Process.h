@@ -33,6 +33,11 @@ std::string GetExecutablePath();
 
 // $TMPDIR when set, else "/tmp". No trailing separator.
 std::string GetTemporaryFolder();
+// A folder only the user can enter, under the temporary folder: "zyl-<uid>" with mode 0700,
+// made when missing. When that name is taken by anything else (a link, a file, a folder of
+// another user or one others may enter), a fresh "zyl-<uid>-XXXXXX" is made instead. Empty
+// when none can be made.
+std::string GetPrivateTemporaryFolder();
 // Joins a folder and a name with one "/"; an empty name gives the folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

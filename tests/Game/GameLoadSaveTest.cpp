@@ -3,14 +3,10 @@
 // profiles, variants, the exit to the main menu and the Game's record.
 #include "GameTestSupport.h"
 
+#include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
 
 #include <gmock/gmock.h>
 
@@ -44,20 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-
-int ChunkWriter(lua_State*, const void* data, size_t size, void* out) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-    return 0;
-}
-
-// The source compiled by the running Lua, as "scripts.dat" holds it.
-std::string Compiled(const std::string& source) {
-    lua_State* state = luaL_newstate();
-    std::string chunk;
-    if (luaL_loadstring(state, source.c_str()) == LUA_OK) lua_dump(state, ChunkWriter, &chunk);
-    lua_close(state);
-    return chunk;
-}
 
 std::string SceneFile(const std::string& name, const std::string& body, const std::vector<std::string>& subs = {}) {
     std::string list = "<subscenes><elements count=\"" + std::to_string(subs.size()) + "\">";
@@ -94,7 +76,7 @@ protected:
 initialized = 0
 function InitializeGame() initialized = initialized + 1 end
 )");
-        WriteFile("data/script/scripts.dat", Compiled("scriptsRun = (scriptsRun or 0) + 1"));
+        WriteFile("data/script/scripts.dat", CompiledLua("scriptsRun = (scriptsRun or 0) + 1"));
         WriteFile("data/game.xml",
                   "<?xml version=\"1.0\" ?><game><Active>true</><Size>1024;768</><subscenes><elements count=\"2\">"
                   "<e><![CDATA[Locations]]></><e><![CDATA[Extra]]></></></><objects><elements count=\"0\"></></>" +
@@ -108,11 +90,13 @@ function InitializeGame() initialized = initialized + 1 end
     }
 
     // Starts the Game as the program does and reads the definition.
-    Game* StartGame() {
+    Game* StartGame(IProfileIdentity* identity = nullptr) {
         MakeGame();
+        game->SetProfileIdentity(identity);
         AddHandler(game, "Create", "return function(this) creates = (creates or 0) + 1 end");
         AddHandler(game, "DifficultyChanged", "return function(this, arg) difficulty = arg end");
         AddHandler(game, "ProfileChanged", "return function(this, arg) profileChanged = arg end");
+        AddHandler(game, "ExitGame", "return function(this) Scriptable.SetProperty(this, 'exited', true) end");
         game->LoadGame(false);
         // The events the load queued are delivered.
         game->Update(0.0);
@@ -282,7 +266,7 @@ TEST_F(GameLoadSave, AKilledSaveNeverLeavesAFileThatDoesNotParse) {
 
 // "bytecode.dat" is mapped once, when it exists and carries byte 0 and the running Lua's header.
 TEST_F(GameLoadSave, TheBytecodeFileIsCheckedAndMappedOnce) {
-    const std::string header = Compiled("").substr(0, 18);
+    const std::string header = CompiledLua("").substr(0, 18);
     struct Case {
         const char* name;
         std::function<std::string()> bytes; // empty function: no file
@@ -486,6 +470,127 @@ TEST_F(GameLoadSave, SafeGlobalPropertiesLiveInTheStore) {
     DropGame();
     StartGame();
     EXPECT_TRUE(game->GetSafeGlobalProperty("unlocked").IsNull());
+}
+
+class SingleIdentity final : public IProfileIdentity {
+public:
+    bool IsSingleProfile() const override { return true; }
+    String GetUserName() const override { return "Player One"; }
+    uint64_t GetUserID() const override { return 76561198000000001ull; }
+    String GetOwnerName() const override { return "Steam"; }
+};
+
+// In single-profile mode slot 0 is the only profile, named by the identity module; the slot
+// operations do nothing.
+TEST_F(GameLoadSave, SingleProfileModeKeepsOneProfileNamedByTheIdentity) {
+    WriteDefinition();
+    SingleIdentity identity;
+    StartGame(&identity);
+    EXPECT_TRUE(game->IsSingleProfileMode());
+    EXPECT_EQ(game->GetCurrentProfileId(), 0);
+    EXPECT_EQ(ReadFile(SaveRoot() + "profile_list.txt"),
+              "Steam76561198000000001\n\n\nSteam76561198000000001\n");
+    EXPECT_THAT(game->GetProfileList(), ElementsAre("Player One"));
+    EXPECT_EQ(game->GetReadableProfileName(), "Player One");
+    EXPECT_TRUE(game->ProfileExists(0));
+    EXPECT_FALSE(game->ProfileExists(1));
+    game->CreateProfile(1, "Other");
+    game->DeleteProfile(0);
+    EXPECT_FALSE(fs::exists(SaveRoot() + "1"));
+    EXPECT_TRUE(fs::exists(Profile()));
+
+    // Each load gives the profile a copy of the definition's achievements.
+    game->GetBaseAchievements().resize(2);
+    game->GetBaseAchievements()[1].Name = "Second";
+    game->LoadGame(false);
+    ASSERT_EQ(game->GetAchievements().size(), 2u);
+    EXPECT_EQ(game->GetAchievements()[1].Name, "Second");
+    EXPECT_FALSE(fs::exists(Profile() + "profile.xml"));
+    game->SetCurrentProfile(0);
+    EXPECT_TRUE(fs::exists(Profile() + "profile.xml")) << "selecting a profile without a file writes one";
+}
+
+// A definition that names none of the well-known scenes: each is warned about once, and the
+// steps that use them are skipped.
+TEST_F(GameLoadSave, MissingWellKnownScenesWarnOnceAndAreSkipped) {
+    WriteDefinition();
+    WriteFile("data/game.xml", "<?xml version=\"1.0\" ?><game><Active>true</></>");
+    StartGame();
+    game->LoadGame(true);
+    game->LoadGame(true);
+    const std::vector<std::string> warnings = Warnings();
+    for (const char* role : {"/Locations/Logos/", "current location", "cursors", "interface"}) {
+        const std::string text = std::string("The game has no ") + role + " scene";
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
+    }
+    EXPECT_TRUE(Fatals().empty());
+    EXPECT_EQ(Eval("initialized"), "3");
+}
+
+// A location change saves when the setting asks for it.
+TEST_F(GameLoadSave, ALocationChangeSavesOnlyWhenTheSettingSaysSo) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    const bool setting = cvSaveOnChangeLocation.Get();
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        fs::remove(Profile() + "scene-save.xml");
+        cvSaveOnChangeLocation.Set(save);
+        game->OnChangedLocation();
+        EXPECT_EQ(fs::exists(Profile() + "scene-save.xml"), save);
+    }
+    cvSaveOnChangeLocation.Set(setting);
+}
+
+// The exit: "ExitGame" runs at once, then the save, and the Game, its scripts and its entities go.
+TEST_F(GameLoadSave, TheExitRunsExitGameThenSavesAndTearsDown) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    RunExitSteps(game);
+    game = nullptr;
+    EXPECT_NE(ReadFile(Profile() + "scene-save.xml").find("name=\"exited\""), std::string::npos)
+        << "the handler ran before the save";
+    EXPECT_TRUE(fs::exists(Profile() + "profile.xml"));
+    EXPECT_TRUE(fs::exists(SaveRoot() + "global.xml"));
+    EXPECT_EQ(TheGame, nullptr);
+    EXPECT_EQ(FindScriptable("/"), nullptr);
+    EXPECT_EQ(MainScriptState.State, nullptr);
+}
+
+// Reading the record installs "/Loading/": loaded, inactive, and updated only while a loading
+// frame draws it.
+TEST_F(GameLoadSave, TheLoadingSceneUpdatesOnlyInLoadingFrames) {
+    WriteDefinition();
+    StartGame();
+    Scriptable* entity = FindScriptable("/Loading/");
+    ASSERT_NE(entity, nullptr);
+    ASSERT_EQ(entity->GetTypeTag(), TAG_SCENE);
+    Scene* loading = static_cast<Scene*>(entity);
+    EXPECT_FALSE(loading->GetActive());
+    EXPECT_EQ(loading->GetName(), "Loading");
+    AddHandler(loading, "Tick", "return function(this) ticks = (ticks or 0) + 1 end");
+    loading->CallEvent("Tick", Property());
+    game->Update(0.0);
+    EXPECT_EQ(Eval("ticks"), "nil") << "not a sub-scene of the Game";
+    LoadingScreen(loading).Draw(0.5f);
+    EXPECT_EQ(Eval("ticks"), "1");
+    EXPECT_FALSE(loading->GetActive());
+}
+
+// Without any game file the record takes its defaults: the load warns and starts a new game.
+TEST_F(GameLoadSave, AGameWithoutItsFileStartsFromTheDefaults) {
+    WriteDefinition();
+    fs::remove(folder / "data/game.xml");
+    StartGame();
+    game->SetSaveDisabled(false);
+    game->ExitToMainMenu();
+    game->Update(0.0);
+    EXPECT_TRUE(Warned("Scene file {" + DataRoot() + "game.xml} of `/` could not be read"));
+    EXPECT_TRUE(game->GetSaveDisabled());
+    EXPECT_EQ(Eval("creates"), "2");
+    EXPECT_TRUE(game->GetActive());
 }
 
 } // namespace

@@ -161,6 +161,21 @@ std::string GameTest::Eval(const std::string& expression) {
     return result;
 }
 
+namespace {
+int AppendChunk(lua_State*, const void* data, size_t size, void* out) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+} // namespace
+
+std::string GameTest::CompiledLua(const std::string& source) {
+    lua_State* state = luaL_newstate();
+    std::string chunk;
+    if (luaL_loadstring(state, source.c_str()) == LUA_OK) lua_dump(state, AppendChunk, &chunk);
+    lua_close(state);
+    return chunk;
+}
+
 std::vector<std::string> GameTest::Warnings() const {
     std::vector<std::string> warnings;
     for (const CapturedLine& line : log.Lines())

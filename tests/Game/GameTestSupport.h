@@ -45,6 +45,10 @@ protected:
     void Run(const std::string& code);
     std::string Eval(const std::string& expression);
 
+    // The source compiled by the running Lua, as "Script/scripts.dat" holds it; a game's load runs
+    // that file and needs a Lua `InitializeGame`.
+    static std::string CompiledLua(const std::string& source);
+
     std::vector<std::string> Warnings() const;
     bool Warned(const std::string& text) const;
     std::vector<std::string> Fatals() const { return fatal.Texts(); }

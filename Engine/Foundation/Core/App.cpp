@@ -76,7 +76,9 @@ SDL_Window* PrepareMessageBoxOwner() {
 
 void GameMain(int, char**) {
     SetMainThread();
-    CrashHandler::Install(GetTemporaryFolder(), OnMinidumpWritten);
+    // Until the game's folder is known: a folder of the user's own, since the handler refuses
+    // the shared temporary folder, which belongs to another user.
+    CrashHandler::Install(GetPrivateTemporaryFolder(), OnMinidumpWritten);
     App app;
     InitApp(app);
     for (;;)
@@ -164,7 +166,8 @@ void InitApp(App& app) {
 void SetCrashDumpFolder() {
     CrashHandler* handler = CrashHandler::Get();
     if (!handler) return;
-    const std::string folder = JoinPath(handler->GetDumpFolder(), cvShortGameName.Get());
+    // The game's folder sits in the temporary folder itself, not in the private early one.
+    const std::string folder = JoinPath(GetTemporaryFolder(), cvShortGameName.Get());
     if (!folder.empty()) handler->SetDumpFolder(folder);
 }
 

@@ -118,27 +118,28 @@ void GetTableKeys(lua_State* state, std::vector<std::string>& keys) {
     }
 }
 
-void DumpScriptStack(lua_State* state) {
+std::vector<std::string> ScriptStackLines(lua_State* state) {
     // A __tostring that warns would dump again from inside this dump, and again: once is enough.
     static thread_local bool dumping = false;
-    if (!state || dumping || !lua_checkstack(state, 4)) return;
+    std::vector<std::string> lines;
+    if (!state || dumping || !lua_checkstack(state, 4)) return lines;
     dumping = true;
-    LogMessage("vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv");
-    LogMessage("## LUA CALL STACK ##");
+    lines.emplace_back("vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv");
+    lines.emplace_back("## LUA CALL STACK ##");
     lua_Debug info;
     for (int level = 0; lua_getstack(state, level, &info); ++level) {
         lua_getinfo(state, "nSl", &info);
         const char* namewhat = info.namewhat ? info.namewhat : "";
         const char* name = info.name ? info.name : "";
         if (std::string_view(info.what) == "C") {
-            LogMessage("  #%i %s %s", level, namewhat, name);
+            lines.push_back(FormatPrintf("  #%i %s %s", level, namewhat, name));
         } else if (!*namewhat) {
-            LogMessage("  #%i %s (lines %i-%i) @ %i", level, info.short_src, info.linedefined,
-                       info.lastlinedefined, info.currentline);
-            LogMessage("`%s`", SourceLine(info.source, info.currentline).c_str());
+            lines.push_back(FormatPrintf("  #%i %s (lines %i-%i) @ %i", level, info.short_src, info.linedefined,
+                                         info.lastlinedefined, info.currentline));
+            lines.push_back(FormatPrintf("`%s`", SourceLine(info.source, info.currentline).c_str()));
         } else {
-            LogMessage("  #%i %s %s (lines %i-%i) @ %i", level, namewhat, name, info.linedefined,
-                       info.lastlinedefined, info.currentline);
+            lines.push_back(FormatPrintf("  #%i %s %s (lines %i-%i) @ %i", level, namewhat, name,
+                                         info.linedefined, info.lastlinedefined, info.currentline));
         }
         for (int local = 1;; ++local) {
             const char* localName = lua_getlocal(state, &info, local);
@@ -146,21 +147,29 @@ void DumpScriptStack(lua_State* state) {
             if (localName[0] != '(') {
                 const int type = lua_type(state, -1);
                 const std::string value = ScriptValueText(state, -1);
-                LogMessage("    Local #%i: %s %s = %s", local, lua_typename(state, type), localName,
-                           value.c_str());
+                lines.push_back(FormatPrintf("    Local #%i: %s %s = %s", local, lua_typename(state, type),
+                                             localName, value.c_str()));
             }
             lua_pop(state, 1);
         }
     }
-    LogMessage("### LUA VALUE STACK ###");
+    lines.emplace_back("### LUA VALUE STACK ###");
     const int top = lua_gettop(state);
     for (int index = 1; index <= top; ++index) {
         const int type = lua_type(state, index);
         const std::string value = ScriptValueText(state, index);
-        LogMessage("  #%i: [%s]: <<%s>>", index, lua_typename(state, type), value.c_str());
+        lines.push_back(FormatPrintf("  #%i: [%s]: <<%s>>", index, lua_typename(state, type), value.c_str()));
     }
-    LogMessage("^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^");
+    lines.emplace_back("^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^");
     dumping = false;
+    return lines;
+}
+
+void DumpScriptStack(lua_State* state) {
+    std::vector<std::pair<LogLevel, std::string>> block;
+    for (std::string& line : ScriptStackLines(state))
+        block.emplace_back(LogLevel::Info, std::move(line));
+    LogWriteBlock(block);
 }
 
 void RunConfigScript(const std::string& path) {

@@ -30,7 +30,10 @@ int32_t RoundScriptNumber(double number);
 // A value as luaL_tolstring gives it (so __tostring applies); a __tostring that raises gives a
 // note with its message instead of an error.
 std::string ScriptValueText(lua_State* state, int index);
-// Logs the call stack (with locals) and the value stack; leaves the stack as it was.
+// The call stack (with locals) and the value stack as log lines; leaves the stack as it was. It
+// runs the values' __tostring, which may log: the caller must hold no lock meanwhile.
+std::vector<std::string> ScriptStackLines(lua_State* state);
+// Logs ScriptStackLines as one block of Info lines.
 void DumpScriptStack(lua_State* state);
 
 } // namespace ZYL

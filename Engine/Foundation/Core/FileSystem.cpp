@@ -39,13 +39,6 @@ String JoinInFolder(const String& folder, const String& name) {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The hidden temporary beside `path`: same folder, "." + name + ".tmp".
-String TemporaryBeside(const String& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == String::npos) return "." + path + ".tmp";
-    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
-}
-
 } // namespace
 
 bool FileExists(const String& path) {
@@ -233,26 +226,46 @@ bool ReadLines(const String& path, std::vector<String>& lines) {
     return true;
 }
 
+String TemporaryPathBeside(const String& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == String::npos) return "." + path + ".tmp";
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+}
+
+ReplaceResult ReplaceFileDurably(const String& path, std::string_view bytes) {
+    const String temporary = TemporaryPathBeside(path);
+    // Only a file or link of our own temporary name goes; a folder there makes the write fail.
+    Platform::PathStatus stale;
+    if (Platform::QueryPathStatus(temporary, stale) && !stale.isDirectory) Platform::RemoveFile(temporary);
+    bool created = false;
+    if (Platform::WriteNewFileDurably(temporary, bytes, &created) != 0)
+        return created ? ReplaceResult::NotWritten : ReplaceResult::NotCreated;
+    if (Platform::RenamePath(temporary, path) != 0) {
+        Platform::RemoveFile(temporary);
+        return ReplaceResult::NotWritten;
+    }
+    const size_t slash = path.rfind('/');
+    Platform::SyncDirectory(slash == String::npos ? String(".") : path.substr(0, slash == 0 ? 1 : slash));
+    return ReplaceResult::Replaced;
+}
+
 bool WriteLines(const String& path, const std::vector<String>& lines) {
-    const String temporary = TemporaryBeside(path);
-    File file;
-    if (file.Open(temporary, FileModeWrite) != 0) {
+    String text;
+    for (const String& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    switch (ReplaceFileDurably(path, text)) {
+    case ReplaceResult::Replaced:
+        return true;
+    case ReplaceResult::NotCreated:
         LogWarning("Could not open file `%s`", path.c_str());
         return false;
+    case ReplaceResult::NotWritten:
+        break;
     }
-    bool written = true;
-    for (const String& line : lines) {
-        written = written && file.Write(line.data(), line.size()) == line.size() && file.Write("\n", 1) == 1;
-        if (!written) break;
-    }
-    // Closing flushes; only a complete file may replace the old one.
-    const bool closed = file.CloseAndCheck();
-    if (!written || !closed || Platform::RenamePath(temporary, path) != 0) {
-        Platform::RemoveFile(temporary);
-        LogWarning("Could not write file `%s`", path.c_str());
-        return false;
-    }
-    return true;
+    LogWarning("Could not write file `%s`", path.c_str());
+    return false;
 }
 
 } // namespace ZYL::FS

@@ -51,6 +51,14 @@ FileBuffer ReadFileToBuffer(const String& path, size_t* size = nullptr);
 // Replaces `lines` by the file's lines split at line feeds (carriage returns stay). False, with
 // `lines` untouched, when the file cannot be opened.
 bool ReadLines(const String& path, std::vector<String>& lines);
+// The hidden temporary file a replacing write of `path` goes through: ".<name>.tmp" beside it.
+String TemporaryPathBeside(const String& path);
+enum class ReplaceResult { Replaced, NotCreated, NotWritten };
+// Replaces the file whole and durably: the bytes go to the hidden temporary file (a stale one of
+// that name, left by a run that was killed, is removed first), which is flushed to the disk and
+// renamed over the file, and then the folder is flushed. On failure the old file stays, the
+// temporary file is removed, and nothing is logged: the callers say what failed.
+ReplaceResult ReplaceFileDurably(const String& path, std::string_view bytes);
 // Writes each line followed by a line feed. The file is replaced whole through a hidden temporary
 // file, so a failed write leaves the old one. False with a warning on failure.
 bool WriteLines(const String& path, const std::vector<String>& lines);

@@ -61,7 +61,7 @@ struct LogState {
     SharedMemory channel;
     std::string channelName;
     uint32_t lastCounter = 0;
-    std::function<void(lua_State*)> stackDumper = DumpScriptStack;
+    std::function<std::vector<std::string>(lua_State*)> stackDumper = ScriptStackLines;
     std::function<void(const char*, const std::string&)> errorReport;
     std::function<SDL_Window*()> prepareOwner;
     std::function<void(const std::string&)> fatalHook;
@@ -134,10 +134,23 @@ uint32_t ChannelCounter(LogState& state) {
                        .load(std::memory_order_acquire));
 }
 
-void DumpStackOf(lua_State* state) {
-    if (!state) return;
-    std::lock_guard guard(State().lock);
-    if (State().stackDumper) State().stackDumper(state);
+// The stack dump's lines, then the report's own, as one block. The dump runs script code
+// (__tostring) that may log or wait for another thread that logs, so it is built before the
+// lock is taken.
+void WriteWithStackDump(lua_State* state, LogLevel level, const std::string& text) {
+    std::vector<std::pair<LogLevel, std::string>> block;
+    if (state) {
+        std::function<std::vector<std::string>(lua_State*)> dumper;
+        {
+            std::lock_guard guard(State().lock);
+            dumper = State().stackDumper;
+        }
+        if (dumper)
+            for (std::string& line : dumper(state))
+                block.emplace_back(LogLevel::Info, std::move(line));
+    }
+    block.emplace_back(level, text);
+    LogWriteBlock(block);
 }
 
 } // namespace
@@ -153,13 +166,18 @@ std::string FormatLogLine(int hours, int minutes, int seconds, LogLevel level, c
 }
 
 void LogWrite(LogLevel level, std::string_view text) {
+    LogWriteBlock({{level, std::string(text)}});
+}
+
+void LogWriteBlock(const std::vector<std::pair<LogLevel, std::string>>& lines) {
     LogState& state = State();
     std::lock_guard guard(state.lock);
-    const std::string line(text);
-    for (auto& sink : state.sinks)
-        sink->Write(level, line.c_str());
-    if (!state.everOpened && state.earlyLines.size() < EarlyLineLimit)
-        state.earlyLines.emplace_back(level, line);
+    for (const auto& [level, line] : lines) {
+        for (auto& sink : state.sinks)
+            sink->Write(level, line.c_str());
+        if (!state.everOpened && state.earlyLines.size() < EarlyLineLimit)
+            state.earlyLines.emplace_back(level, line);
+    }
 }
 
 void AddLogSink(std::unique_ptr<LogSink> sink) {
@@ -173,15 +191,13 @@ void RemoveLogSinks() {
 }
 
 void LogScriptWarningText(lua_State* state, const std::string& text) {
-    DumpStackOf(state);
-    LogWrite(LogLevel::Warn, text);
+    WriteWithStackDump(state, LogLevel::Warn, text);
     ReportToAnalytics("Warning", text);
 }
 
 void LogScriptErrorText(lua_State* state, const std::string& text) {
     const unsigned lastError = GetLastSystemError();
-    DumpStackOf(state);
-    LogWrite(LogLevel::Error, text);
+    WriteWithStackDump(state, LogLevel::Error, text);
     ReportToAnalytics("Error", text);
     if (!IsMainThread()) {
         // Boxes and the dump belong to the main thread: hand the report over and wait there.
@@ -272,7 +288,7 @@ bool AskQuestionText(int icon, int buttons, const std::string& text) {
     return answer == MessageBoxResultYes;
 }
 
-void SetScriptStackDumper(std::function<void(lua_State*)> dumper) {
+void SetScriptStackDumper(std::function<std::vector<std::string>(lua_State*)> dumper) {
     std::lock_guard guard(State().lock);
     State().stackDumper = std::move(dumper);
 }

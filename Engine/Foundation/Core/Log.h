@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct lua_State;
 struct SDL_Window;
@@ -47,6 +49,8 @@ template <typename... Args> std::string FormatPrintf(const char* format, const A
 
 // The implementations behind the front-end families.
 void LogWrite(LogLevel level, std::string_view text);
+// Lines written together: no other thread's line comes between them.
+void LogWriteBlock(const std::vector<std::pair<LogLevel, std::string>>& lines);
 void LogScriptWarningText(lua_State* state, const std::string& text);
 // Does not return unless a debugger continues it or a test installed a fatal-error hook.
 void LogScriptErrorText(lua_State* state, const std::string& text);
@@ -111,8 +115,9 @@ inline constexpr size_t DebugConsoleTextSize = 508;
 bool OnMinidumpWritten(const char* folder, const char* id, bool succeeded);
 
 // Hooks that later subsystems and tests install. Each may be reset with an empty function.
-// The script's call and value stacks, written into the log before a warning or error.
-void SetScriptStackDumper(std::function<void(lua_State*)> dumper);
+// The script's call and value stacks as lines, written into the log before a warning or error.
+// It runs script code, so the log runs it before taking its lock.
+void SetScriptStackDumper(std::function<std::vector<std::string>(lua_State*)> dumper);
 // The analytics module's error report: kind "Warning" or "Error", and the text.
 void SetErrorReportHook(std::function<void(const char* kind, const std::string& text)> report);
 // Called on the main thread before a box is shown: leaves fullscreen and gives the owner window.

@@ -33,6 +33,9 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path) {
         return OpenResult::Failed;
     }
     sqlite3_busy_timeout(database, 2000);
+    // Every commit reaches the disk (journal, file and folder) before it returns, whatever
+    // default the library was built with, so a power loss cannot leave a half-written store.
+    sqlite3_exec(database, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     // SQLite quietly falls back to reading only; every later write would then fail.
     if (sqlite3_db_readonly(database, "main") == 1) {
         errorText = "the file cannot be written";

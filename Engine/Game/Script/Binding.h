@@ -53,7 +53,7 @@ template <class T> T* IsCurrent(lua_State* state, int index, T* typed) {
     using Class = ScriptEntityClass<std::remove_const_t<T>>;
     if constexpr (requires { Class::IsCurrent(*typed); }) {
         if (typed && !Class::IsCurrent(*typed)) {
-            LogScriptWarning(state, "Argument %i is a %s that is no longer current", index, Class::Name);
+            LogScriptWarning(state, "Argument %i (%s) is no longer current", index, Class::Name);
             return nullptr;
         }
     }

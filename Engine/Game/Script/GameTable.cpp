@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Core/File.h"
 #include "Engine/Foundation/Core/FileSystem.h"
 #include "Engine/Foundation/Render/Renderer.h"
+#include "Engine/Foundation/Resources/ResourceFont.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Foundation/Sound/SoundEngine.h"
 #include "Engine/Foundation/Storage/PropertyStore.h"
@@ -10,6 +11,7 @@
 #include "Engine/Game/Script/ScriptEntityClasses.h"
 #include "Engine/Game/Script/ScriptTables.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Platform/System/Process.h"
 
 #include <SDL.h>
 
@@ -90,6 +92,18 @@ Point RendererWindowSize() {
 }
 
 
+// A font's line height; the font is loaded at once when it is not, and released again.
+float FontHeight(Game& game, const char* name) {
+    ResourceManager* resources = game.GetResourceManager();
+    if (!resources || !name) return 0.0f;
+    String path = name;
+    if (path.rfind("Fonts/", 0) != 0) path = "Fonts/" + path;
+    ResourcePtr<Resource::Font> font = resources->GetFont(path);
+    if (!font) return 0.0f;
+    if (!font->IsLoaded()) font->Request(Resource::LevelSynchronous);
+    return font->GetLineHeight();
+}
+
 constexpr ScriptFunction Functions[] = {
     Bind<"GetGameVersion", +[](Game&) { return cvGameVersion.Get(); }>(),
     Bind<"IsTablet", +[](Game&) { return false; }>(),
@@ -155,6 +169,7 @@ constexpr ScriptFunction Functions[] = {
             fingers.push_back({static_cast<double>(finger.id), finger.x, finger.y, finger.pressure});
         return fingers;
     }>(),
+    Bind<"GetFontHeight", &FontHeight>(),
     Bind<"SetResolution", &Game::SetResolution>(),
     Bind<"GetResolution", +[](Game&) {
         const Renderer* renderer = TheRenderer;
@@ -207,6 +222,9 @@ constexpr ScriptFunction Functions[] = {
     Bind<"FreezeAllSounds", +[](Game&, bool freeze) {
         if (GlobalSoundEngine) GlobalSoundEngine->SetDevicePaused(freeze);
     }>(),
+    Bind<"RestoreAllSounds", +[](Game&) {
+        if (GlobalSoundEngine) GlobalSoundEngine->ResumeSuspended();
+    }>(),
     Bind<"GarbageCollectSounds", &Game::GarbageCollectSounds>(),
     Bind<"GetCursorObject", &Game::GetCursorObject>(),
     Bind<"GetCursorName", +[](Game& game) { return SymbolText(game.GetCursorName()); }>(),
@@ -249,6 +267,11 @@ constexpr ScriptFunction Functions[] = {
     Bind<"LogVerbose", +[](Game&, const char*) {}>(),
     Bind<"LogInfo", +[](Game&, const char* text) { LogMessage("%s", text); }>(),
     Bind<"GetIsExitToMainMenu", &Game::GetIsExitToMainMenu>(),
+    Bind<"OpenWebsite", +[](Game&, const char* address) { OpenWebAddress(address); }>(),
+    // Whether the copy succeeded is not returned.
+    Bind<"CopyToMyPictures", +[](Game&, const char* source, const char* fileName, bool overwrite) {
+        FS::CopyFileToMyPictures(source, fileName, RemoveWhitespace(cvGameName.Get()), overwrite);
+    }>(),
     Bind<"ExitToMainMenu", &Game::ExitToMainMenu>(),
     Bind<"GetProfileSaveVersion", &Game::GetProfileSaveVersion>(),
     Bind<"GetSaveVersion", &Game::GetSaveVersion>(),

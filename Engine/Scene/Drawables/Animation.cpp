@@ -23,7 +23,9 @@ Animation::Animation() : Name(InternString("")) {}
 
 // The frames' references go with the frames; the last one unloads its image. An image another
 // animation still shows stays loaded.
-Animation::~Animation() = default;
+Animation::~Animation() {
+    ForgetGUDTargets();
+}
 
 FrameList* Animation::ShownFrames() const {
     if (!HasExternalFrames()) return const_cast<FrameList*>(&Frames);

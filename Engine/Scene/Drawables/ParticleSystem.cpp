@@ -54,6 +54,10 @@ Transformation ParticleTransformation(const Particle& particle, Point frameSize,
 
 ParticleType::ParticleType() : Name(InternString("")), Animation(std::make_unique<FrameAnimation>()) {}
 
+ParticleType::~ParticleType() {
+    ForgetGUDTargets();
+}
+
 void ParticleType::InitParticle(Particle& particle) const {
     particle.Type = this;
     particle.Age = 0.0f;

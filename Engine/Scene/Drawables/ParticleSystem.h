@@ -20,6 +20,9 @@ struct Particle;
 
 struct ParticleType {
     ParticleType();
+    ~ParticleType();
+    ParticleType(const ParticleType&) = delete;
+    ParticleType& operator=(const ParticleType&) = delete;
 
     // Fills a fresh particle from this type's values and their random spreads.
     void InitParticle(Particle& particle) const;

@@ -74,7 +74,7 @@ public:
     // The frames another object's animation owns are shown from now on (resolved lazily).
     void SetExternalFrames(Scriptable* owner, Symbol animationName);
     void SetInternalFrames() { ExternalFrames = GUDPointer::Direct(&Frames); }
-    bool HasExternalFrames() const { return ExternalFrames.GetOwner() != nullptr; }
+    bool HasExternalFrames() const { return ExternalFrames.IsLazy(); }
     // The frames shown: the own ones, or the resolved external ones (a fatal report when they
     // no longer resolve; null then).
     FrameList* ShownFrames() const;

@@ -1,17 +1,13 @@
 // Save files on disk through the file layer.
 #include "Engine/Scene/Model/FileSaveStore.h"
 
-#include "Engine/Foundation/Core/File.h"
 #include "Engine/Foundation/Core/FileSystem.h"
 #include "Engine/Foundation/Core/Log.h"
-#include "Platform/System/Directory.h"
 
 namespace ZYL {
 
 std::string FileSaveStore::TemporaryPathFor(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "." + path + ".tmp";
-    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+    return FS::TemporaryPathBeside(path);
 }
 
 bool FileSaveStore::ReadWholeFile(const std::string& path, std::string& text) {
@@ -29,16 +25,7 @@ bool FileSaveStore::WriteWholeFile(const std::string& path, std::string_view byt
         LogWarning("Could not write file `%s`", path.c_str());
         return false;
     }
-    const std::string temporary = TemporaryPathFor(path);
-    FS::File file;
-    // The file layer names the temporary file when it cannot be opened; the warning below names
-    // the save file.
-    const bool opened = file.Open(temporary, FileModeWrite) == 0;
-    const bool written = opened && (bytes.empty() || file.Write(bytes.data(), bytes.size()) == bytes.size());
-    // Closing flushes; only a complete file may take the old one's place.
-    const bool closed = file.CloseAndCheck();
-    if (!written || !closed || Platform::RenamePath(temporary, path) != 0) {
-        if (opened) Platform::RemoveFile(temporary);
+    if (FS::ReplaceFileDurably(path, bytes) != FS::ReplaceResult::Replaced) {
         LogWarning("Could not write file `%s`", path.c_str());
         return false;
     }

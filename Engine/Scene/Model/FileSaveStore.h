@@ -9,7 +9,7 @@ namespace ZYL {
 class FileSaveStore final : public ISaveFileStore {
 public:
     bool ReadWholeFile(const std::string& path, std::string& text) override;
-    // Writes a hidden temporary file beside the target, flushes it and renames it over the target;
+    // Replaces the file durably through a hidden temporary file beside it (FS::ReplaceFileDurably);
     // on failure the old file stays, the temporary file is removed and a warning is logged.
     bool WriteWholeFile(const std::string& path, std::string_view bytes) override;
 

@@ -5,9 +5,23 @@
 #include "Engine/Scene/Model/Scriptable.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace ZYL {
+
+namespace {
+
+std::atomic<uint64_t> freedTargets{0};
+
+} // namespace
+
+void ForgetGUDTargets() {
+    freedTargets.fetch_add(1, std::memory_order_relaxed);
+}
+
+GUDPointer::GUDPointer(Scriptable* owner, Symbol name, Symbol type)
+    : Owner(owner), OwnerLife(owner ? owner->GetLifeToken() : nullptr), Name(name), Type(type) {}
 
 GUDPointer GUDPointer::Direct(void* target) {
     GUDPointer pointer;
@@ -16,8 +30,13 @@ GUDPointer GUDPointer::Direct(void* target) {
 }
 
 void* GUDPointer::Get() const {
-    if (Target) return Target;
-    if (!Owner) return nullptr;
+    // A direct target lives inside the holder of this pointer.
+    if (!Owner) return Target;
+    Scriptable* owner = GetOwner();
+    const uint64_t stamp = freedTargets.load(std::memory_order_relaxed);
+    if (Target && TargetStamp == stamp && owner) return Target;
+    Target = nullptr;
+    if (!owner) return nullptr;
     GUDTargetKind kind;
     if (std::strcmp(Type, "Animation") == 0) {
         kind = GUDTargetKind::AnimationFrames;
@@ -29,19 +48,22 @@ void* GUDPointer::Get() const {
         LogWarning("Unknown gudpointer element type: %s", Type);
         return nullptr;
     }
-    Target = Owner->FindGUDTarget(kind, Name);
+    Target = owner->FindGUDTarget(kind, Name);
+    TargetStamp = stamp;
     return Target;
 }
 
 void GUDPointer::ReportNull() const {
-    const std::string path = Owner ? Owner->GetPath() : std::string();
+    Scriptable* owner = GetOwner();
+    const std::string path = owner ? owner->GetPath() : std::string();
     LogError("GUDPointer is null (%s %s %s)", path.c_str(), Type, Name);
 }
 
 std::string GUDPointer::ToText() const {
-    if (!Owner) return {};
+    Scriptable* owner = GetOwner();
+    if (!owner) return {};
     std::string text(Type);
-    text.append(":").append(Owner->GetPath()).append("?").append(Name);
+    text.append(":").append(owner->GetPath()).append("?").append(Name);
     return text;
 }
 
@@ -66,6 +88,7 @@ bool GUDPointer::FromText(std::string_view text) {
         return false;
     }
     Owner = owner;
+    OwnerLife = owner->GetLifeToken();
     Type = InternString(std::string(text.substr(0, colon)));
     Name = InternString(std::string(text.substr(question + 1)));
     return true;

@@ -52,6 +52,8 @@ public:
     ~Scriptable() override;
     Scriptable(const Scriptable&) = delete;
     Scriptable& operator=(const Scriptable&) = delete;
+    // Shared only while this entity lives: references that must notice its end keep a weak copy.
+    const std::shared_ptr<const void>& GetLifeToken() const { return LifeToken; }
 
     // Virtual operations shared by Object, Scene and Game.
     uint32_t GetTypeTag() const override { return TAG_SCRIPTABLE; }
@@ -157,6 +159,7 @@ protected:
     std::vector<EventHandler> EventHandlers;
 
 private:
+    std::shared_ptr<const void> LifeToken = std::make_shared<char>(0);
     friend void RegisterScriptableUnder(const String* path, Scriptable* entity);
     bool SetClassChecked(Scriptable* newClass);
 

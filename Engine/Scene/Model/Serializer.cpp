@@ -28,52 +28,116 @@ namespace {
 // nesting deeper than this is refused before it can exhaust the stack.
 constexpr size_t MaxElementDepth = 256;
 
+// The parser's own character classes, so the walk below splits markup exactly as it does.
+bool IsSpace(char c) {
+    return rapidxml::internal::lookup_tables<0>::lookup_whitespace[static_cast<unsigned char>(c)];
+}
+bool IsNodeNameChar(char c) {
+    return rapidxml::internal::lookup_tables<0>::lookup_node_name[static_cast<unsigned char>(c)];
+}
+bool IsAttributeNameChar(char c) {
+    return rapidxml::internal::lookup_tables<0>::lookup_attribute_name[static_cast<unsigned char>(c)];
+}
+const char* SkipSpace(const char* p) {
+    while (IsSpace(*p))
+        ++p;
+    return p;
+}
+// Past the first `terminator`, or null at the end of the text (where the parser fails).
 const char* SkipPast(const char* p, const char* terminator) {
     const char* found = std::strstr(p, terminator);
     return found ? found + std::strlen(terminator) : nullptr;
 }
 
-// The deepest element nesting of the text, following the parser's own reading of markup.
+// Past the markup that starts after "<!" or "<?" (p on the "!" or "?"), as the parser with its
+// default options skips it; null where the parser fails.
+const char* SkipSpecialNode(const char* p) {
+    if (*p == '?') return SkipPast(p + 1, "?>");
+    if (std::strncmp(p, "!--", 3) == 0) return SkipPast(p + 3, "-->");
+    if (std::strncmp(p, "![CDATA[", 8) == 0) return SkipPast(p + 8, "]]>");
+    if (std::strncmp(p, "!DOCTYPE", 8) == 0 && IsSpace(p[8])) {
+        // Only a DOCTYPE counts square brackets.
+        for (p += 9; *p != '>'; ++p) {
+            if (!*p) return nullptr;
+            if (*p != '[') continue;
+            int depth = 1;
+            for (++p; depth > 0; ++p) {
+                if (!*p) return nullptr;
+                if (*p == '[') ++depth;
+                if (*p == ']') --depth;
+            }
+            --p;
+        }
+        return p + 1;
+    }
+    // Any other "<!" construct ends at the first ">", brackets or not.
+    return SkipPast(p + 1, ">");
+}
+
+// Past an element's start tag (p after the "<"); `opens` tells whether content follows (">")
+// rather than "/>". Null where the parser fails.
+const char* SkipStartTag(const char* p, bool& opens) {
+    const char* name = p;
+    while (IsNodeNameChar(*p))
+        ++p;
+    if (p == name) return nullptr;
+    p = SkipSpace(p);
+    while (IsAttributeNameChar(*p)) {
+        while (IsAttributeNameChar(*p))
+            ++p;
+        p = SkipSpace(p);
+        if (*p != '=') return nullptr;
+        p = SkipSpace(p + 1);
+        const char quote = *p;
+        if (quote != '\'' && quote != '"') return nullptr;
+        p = std::strchr(p + 1, quote);
+        if (!p) return nullptr;
+        p = SkipSpace(p + 1);
+    }
+    if (*p == '>') {
+        opens = true;
+        return p + 1;
+    }
+    if (p[0] == '/' && p[1] == '>') {
+        opens = false;
+        return p + 2;
+    }
+    return nullptr;
+}
+
+// The deepest element nesting the parser will reach in the text before it finishes or fails.
+// The walk takes the parser's decisions one by one, without recursion, so a text cannot make it
+// see less nesting than the parser will build.
 size_t ElementDepth(const char* text) {
     size_t depth = 0;
     size_t deepest = 0;
     const char* p = text;
-    while (p && *p) {
+    if (static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+        static_cast<unsigned char>(p[2]) == 0xBF)
+        p += 3;
+    while (p) {
+        p = SkipSpace(p);
+        if (!*p) break;
         if (*p != '<') {
-            ++p;
+            // Text is allowed inside an element only; it runs up to the next "<".
+            if (depth == 0) break;
+            p = std::strchr(p, '<');
             continue;
         }
-        if (p[1] == '!' && p[2] == '-' && p[3] == '-') {
-            p = SkipPast(p + 4, "-->");
-        } else if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
-            p = SkipPast(p + 9, "]]>");
-        } else if (p[1] == '?') {
-            p = SkipPast(p + 2, "?>");
-        } else if (p[1] == '!') {
-            int brackets = 0;
-            for (p += 2; *p && (*p != '>' || brackets > 0); ++p) {
-                if (*p == '[') ++brackets;
-                if (*p == ']') --brackets;
-            }
-            if (*p) ++p;
-        } else if (p[1] == '/') {
-            if (depth > 0) --depth;
-            p = SkipPast(p + 2, ">");
+        if (p[1] == '/' && depth > 0) {
+            // A closing tag: any name, white space, ">".
+            for (p += 2; IsNodeNameChar(*p);)
+                ++p;
+            p = SkipSpace(p);
+            if (*p != '>') break;
+            ++p;
+            --depth;
+        } else if (p[1] == '!' || p[1] == '?') {
+            p = SkipSpecialNode(p + 1);
         } else {
-            const char* q = p + 1;
-            char quote = 0;
-            for (; *q; ++q) {
-                if (quote) {
-                    if (*q == quote) quote = 0;
-                } else if (*q == '"' || *q == '\'') {
-                    quote = *q;
-                } else if (*q == '>') {
-                    break;
-                }
-            }
-            if (!*q) break;
-            if (q[-1] != '/' && ++depth > deepest) deepest = depth;
-            p = q + 1;
+            bool opens = false;
+            p = SkipStartTag(p + 1, opens);
+            if (p && opens && ++depth > deepest) deepest = depth;
         }
     }
     return deepest;

@@ -29,6 +29,17 @@ Object* FindObjectByName(const std::vector<Object*>& objects, std::string_view n
     return nullptr;
 }
 
+bool DrawsBefore(const Object* a, const Object* b) {
+    return a->GetDrawingOrder() < b->GetDrawingOrder();
+}
+
+// Stable: equal keys keep their order in the scene's object list.
+void SortObjectsForDrawing(std::vector<Object*>& order, const std::vector<Object*>& objects) {
+    order = objects;
+    std::erase(order, nullptr);
+    std::stable_sort(order.begin(), order.end(), DrawsBefore);
+}
+
 Scene* FindSceneByName(const Scene& scene, std::string_view name) {
     if (name.starts_with("..")) return scene.GetParentScene();
     for (Scene* sub : scene.GetSubScenes())
@@ -49,6 +60,7 @@ Scene::~Scene() {
         delete Objects[i];
     Objects.clear();
     DrawingOrder.clear();
+    UnplacedObjects = 0;
 }
 
 String Scene::GetPath() const {
@@ -129,7 +141,8 @@ bool Scene::AddObject(Object* object) {
     object->SetOwnedByScene(true);
     object->SetParentScene(this);
     Objects.push_back(object);
-    SortDrawingOrder();
+    DrawingOrder.push_back(object);
+    ++UnplacedObjects;
     Changed = true;
     return true;
 }
@@ -165,11 +178,24 @@ void Scene::Update(double dt) {
 }
 
 void Scene::SortDrawingOrder() {
-    DrawingOrder = Objects;
-    std::erase(DrawingOrder, nullptr);
-    std::stable_sort(DrawingOrder.begin(), DrawingOrder.end(), [](const Object* a, const Object* b) {
-        return a->GetDrawingOrder() < b->GetDrawingOrder();
-    });
+    SortObjectsForDrawing(DrawingOrder, Objects);
+    UnplacedObjects = 0;
+}
+
+void Scene::PlaceAddedObjects() const {
+    if (UnplacedObjects == 0) return;
+    const size_t added = std::min(UnplacedObjects, DrawingOrder.size());
+    UnplacedObjects = 0;
+    if (DrawingOrderDirty) {
+        // Keys changed since the last sort: the placed part is no longer in order either.
+        SortObjectsForDrawing(DrawingOrder, Objects);
+        return;
+    }
+    // The added objects come after every placed one in the object list, so among equal keys they
+    // go last: sort them among themselves, then merge (both steps keep equal keys in order).
+    const auto middle = DrawingOrder.end() - static_cast<std::ptrdiff_t>(added);
+    std::stable_sort(middle, DrawingOrder.end(), DrawsBefore);
+    std::inplace_merge(DrawingOrder.begin(), middle, DrawingOrder.end(), DrawsBefore);
 }
 
 void Scene::UpdateHasDockedChildren() {

@@ -64,9 +64,14 @@ public:
     Object* GetObjectAtPoint(Point point) { return GetObjectAt(point.x, point.y); }
     const std::vector<Object*>& GetObjects() const { return Objects; }
     const std::vector<Scene*>& GetSubScenes() const { return SubScenes; }
-    const std::vector<Object*>& GetDrawingOrder() const { return DrawingOrder; }
+    const std::vector<Object*>& GetDrawingOrder() const {
+        PlaceAddedObjects();
+        return DrawingOrder;
+    }
 
-    // Takes ownership of a registered object made by the factory and puts it last.
+    // Takes ownership of a registered object made by the factory and puts it last. Its place in
+    // the drawing order is found when the order is next used, so building a scene of n objects
+    // sorts once, not n times.
     bool AddObject(Object* object);
     bool AddSubScene(Scene* scene);
 
@@ -153,6 +158,8 @@ private:
     void ResetSceneFields();
     void ReadSubScenes(Serializer& serializer, const String& basePath);
     void ReadObjects(Serializer& serializer, const String& basePath);
+    // Merges the objects added since the order was last used into it.
+    void PlaceAddedObjects() const;
     // True when the popup covers the location, so the scene shows its cached picture.
     bool ShowsCachedPicture() const;
 
@@ -189,7 +196,9 @@ private:
     int32_t SaveBehavior = SaveBehaviorTypes::Default;
     uint32_t VariantFlag = 0;
     bool DrawingOrderDirty = false;
-    std::vector<Object*> DrawingOrder;
+    // Kept sorted lazily: the last UnplacedObjects entries were added and not yet placed.
+    mutable std::vector<Object*> DrawingOrder;
+    mutable size_t UnplacedObjects = 0;
 
     // Set while the scene draws or picks, so a scene hosted inside its own content is not entered
     // a second time.

@@ -63,6 +63,7 @@ Object* Scene::Pick(const Matrix3& matrix, Point point, bool storeLocal) {
     }
     LocalMousePos = matrix.Inverse().TransformPoint(point);
 
+    PlaceAddedObjects();
     for (size_t i = DrawingOrder.size(); i-- > 0;) {
         Object* object = i < DrawingOrder.size() ? DrawingOrder[i] : nullptr;
         if (!object) continue;
@@ -112,6 +113,7 @@ void Scene::Draw(bool scissorAllowed, float alpha) {
     const ClipState sceneClip{true, static_cast<int32_t>(c0x), static_cast<int32_t>(c0y),
                               static_cast<int32_t>(c1x), static_cast<int32_t>(c1y)};
     bool clipping = false;
+    PlaceAddedObjects();
     for (size_t i = 0; i < DrawingOrder.size(); ++i) {
         Object* object = DrawingOrder[i];
         if (!object) continue;

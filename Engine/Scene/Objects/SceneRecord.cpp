@@ -7,6 +7,7 @@
 #include "Engine/Scene/Model/Serializer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace ZYL {
 
@@ -16,14 +17,15 @@ bool IsWhite(const Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
 }
 
-template <class T> bool Contains(const std::vector<T*>& list, const T* item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
+// The entries of a list as a set, so that checking n entries against it costs O(n).
+template <class T> std::unordered_set<const T*> SetOf(const std::vector<T*>& list) {
+    return std::unordered_set<const T*>(list.begin(), list.end());
 }
 
 // Entries dropped from a list are no longer owned; the registry frees them at its final clear.
-template <class T> void ReleaseDropped(const std::vector<T*>& before, const std::vector<T*>& after) {
+template <class T> void ReleaseDropped(const std::vector<T*>& before, const std::unordered_set<const T*>& after) {
     for (T* entry : before)
-        if (entry && !Contains(after, entry)) entry->SetOwnedByScene(false);
+        if (entry && !after.contains(entry)) entry->SetOwnedByScene(false);
 }
 
 } // namespace
@@ -136,7 +138,9 @@ void Scene::Load(Serializer& serializer) {
 
 void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
     const std::vector<Scene*> before = SubScenes;
+    const std::unordered_set<const Scene*> listedBefore = SetOf(before);
     std::vector<Scene*> read;
+    std::unordered_set<const Scene*> listed;
     const bool present = serializer.ReadList(
         "subscenes", [&](uint32_t count) { read.reserve(count); },
         [&](uint32_t index) {
@@ -149,25 +153,28 @@ void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
                 return;
             }
             Scene* sub = static_cast<Scene*>(entity);
-            if (Contains(read, sub) || (sub->IsOwnedByScene() && !Contains(before, sub))) {
+            if (listed.contains(sub) || (sub->IsOwnedByScene() && !listedBefore.contains(sub))) {
                 LogWarning("Sub-scene `%s` of `%s` already has a place in the tree", name.c_str(),
                            basePath.c_str());
                 return;
             }
             sub->SetOwnedByScene(true);
             read.push_back(sub);
+            listed.insert(sub);
             sub->LoadFromFile(path);
             // The scene that lists it owns it, whatever its own record named.
             sub->ParentScene = this;
         });
     if (!present) return;
-    ReleaseDropped(before, read);
+    ReleaseDropped(before, listed);
     SubScenes = std::move(read);
 }
 
 void Scene::ReadObjects(Serializer& serializer, const String& basePath) {
     const std::vector<Object*> before = Objects;
+    const std::unordered_set<const Object*> listedBefore = SetOf(before);
     std::vector<Object*> read;
+    std::unordered_set<const Object*> listed;
     const bool present = serializer.ReadList(
         "objects", [&](uint32_t count) { read.reserve(count); },
         [&](uint32_t index) {
@@ -184,19 +191,20 @@ void Scene::ReadObjects(Serializer& serializer, const String& basePath) {
                 entity && IsObjectTag(entity->GetTypeTag()) ? static_cast<Object*>(entity) : nullptr;
             if (!object) {
                 LogWarning("Object %u `%s` of `%s` is not an object", index, name.c_str(), basePath.c_str());
-            } else if (Contains(read, object) || (object->IsOwnedByScene() && !Contains(before, object))) {
+            } else if (listed.contains(object) || (object->IsOwnedByScene() && !listedBefore.contains(object))) {
                 LogWarning("Object `%s` of `%s` already has a place in the tree", name.c_str(),
                            basePath.c_str());
             } else {
                 object->SetOwnedByScene(true);
                 read.push_back(object);
+                listed.insert(object);
                 object->Load(serializer);
                 object->SetParentScene(this);
             }
             serializer.LeaveElement();
         });
     if (!present) return;
-    ReleaseDropped(before, read);
+    ReleaseDropped(before, listed);
     Objects = std::move(read);
 }
 

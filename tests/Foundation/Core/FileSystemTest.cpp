@@ -1,12 +1,15 @@
 // File-system functions: existence and size, listing, folder creation and recursive deletion,
 // save-file deletion, copying, path joining, the pictures folder, and line-wise files.
 #include "Engine/Foundation/Core/FileSystem.h"
+#include "Platform/System/Directory.h"
 #include "fixtures/FileTestSupport.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +324,58 @@ TEST_F(FileSystemTest, WriteLinesReplacesTheFileWhole) {
     std::vector<FS::DirEntry> entries;
     fs::directory_iterator listing(root);
     EXPECT_EQ(std::distance(listing, fs::directory_iterator()), 1) << "no temporary file left";
+}
+
+// What the disk had been told when each flush finished: the path flushed and the target's bytes.
+std::vector<std::pair<std::string, std::string>>& SyncLog() {
+    static std::vector<std::pair<std::string, std::string>> log;
+    return log;
+}
+std::string syncTarget;
+
+TEST_F(FileSystemTest, ReplacingAFileFlushesItThenRenamesThenFlushesTheFolder) {
+    const std::string path = MakeFile("list.txt", "old\n");
+    syncTarget = path;
+    SyncLog().clear();
+    Platform::SetDiskSyncObserver([](const std::string& flushed) {
+        std::ifstream in(syncTarget, std::ios::binary);
+        SyncLog().emplace_back(flushed, std::string(std::istreambuf_iterator<char>(in), {}));
+    });
+    const bool written = FS::WriteLines(path, {"new"});
+    Platform::SetDiskSyncObserver(nullptr);
+    ASSERT_TRUE(written);
+    // The temporary file reaches the disk while the old file still stands; the folder after the rename.
+    EXPECT_EQ(SyncLog(), (std::vector<std::pair<std::string, std::string>>{{Path(".list.txt.tmp"), "old\n"},
+                                                                             {root, "new\n"}}));
+}
+
+TEST_F(FileSystemTest, AStaleTemporaryFileOfAKilledRunIsReplaced) {
+    const std::string outside = MakeFile("outside.txt", "keep");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& temporary)> leave;
+    };
+    const Case cases[] = {
+        {"a half-written file", [&](const std::string& t) { MakeFile(fs::path(t).filename().string(), "half"); }},
+        {"a read-only file", [&](const std::string& t) {
+             MakeFile(fs::path(t).filename().string(), "half");
+             fs::permissions(t, fs::perms::owner_read);
+         }},
+        {"a link to another file", [&](const std::string& t) { fs::create_symlink(outside, t); }},
+        {"a dangling link", [&](const std::string& t) { fs::create_symlink(Path("nowhere"), t); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "file" + std::to_string(n++) + ".txt";
+        const std::string path = MakeFile(name, "old\n");
+        c.leave(FS::TemporaryPathBeside(path));
+        EXPECT_TRUE(FS::WriteLines(path, {"new"}));
+        EXPECT_EQ(Contents(path), "new\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(FS::TemporaryPathBeside(path))));
+    }
+    EXPECT_EQ(Contents(outside), "keep");
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
 }
 
 TEST_F(FileSystemTest, WriteLinesThatCannotWriteKeepsTheOldFile) {

@@ -4,12 +4,14 @@
 
 #include "Engine/Foundation/Core/Log.h"
 #include "Platform/System/CrashDump.h"
+#include "Platform/System/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -118,6 +120,75 @@ TEST(CrashDump, RefusesALinkedFolderOrOneOfAnotherUser) {
         EXPECT_FALSE(handler.WriteDumpNow());
         EXPECT_TRUE(FilesWithExtension(foreign, ".dmp").empty());
     }
+}
+
+// Early start-up dumps go to a folder of the user's own under the shared temporary folder, which
+// belongs to someone else (root for an ordinary user; another user here when the test is root).
+TEST(CrashDump, EarlyDumpsGoToAPrivateFolderUnderTheSharedTemporaryFolder) {
+    TemporaryFolder temp;
+    const std::string shared = geteuid() == 0 ? temp / "shared" : std::string("/tmp");
+    if (geteuid() == 0) {
+        fs::create_directory(shared);
+        ASSERT_EQ(chown(shared.c_str(), 4242, 4242), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    }
+    Testing::ScopedEnv tmpdir("TMPDIR", shared.c_str());
+    CrashHandler& handler = CrashHandler::Install(GetTemporaryFolder(), nullptr);
+    EXPECT_FALSE(handler.WriteDumpNow()) << "the shared folder itself is refused";
+
+    const std::string own = shared + "/zyl-" + std::to_string(geteuid());
+    struct Case {
+        const char* name;
+        std::function<void()> leave; // what stands at the folder's name beforehand
+        bool named;                  // the named folder is the one used
+    };
+    const Case cases[] = {
+        {"nothing yet", [] {}, true},
+        {"the folder of an earlier run",
+         [&] {
+             fs::create_directory(own);
+             fs::permissions(own, fs::perms::owner_all);
+         },
+         true},
+        {"a link to another folder", [&] { fs::create_directory_symlink(temp.Path(), own); }, false},
+        {"a file", [&] { std::ofstream(own) << "x"; }, false},
+        {"a folder others may enter",
+         [&] {
+             fs::create_directory(own);
+             fs::permissions(own, fs::perms::all);
+         },
+         false},
+        {"a folder of another user",
+         [&] {
+             fs::create_directory(own);
+             fs::permissions(own, fs::perms::owner_all);
+             ASSERT_EQ(chown(own.c_str(), 4243, 4243), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (geteuid() != 0 && std::string(c.name) == "a folder of another user") continue;
+        std::error_code ignored;
+        fs::remove_all(own, ignored);
+        c.leave();
+        const std::string folder = GetPrivateTemporaryFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder == own, c.named) << folder;
+        EXPECT_EQ(folder.rfind(shared + "/zyl-", 0), 0u) << folder;
+        struct stat info {};
+        ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        handler.SetDumpFolder(folder);
+        EXPECT_TRUE(handler.WriteDumpNow());
+        EXPECT_EQ(FilesWithExtension(folder, ".dmp").size(), 1u);
+        if (folder != own) fs::remove_all(folder, ignored);
+    }
+    EXPECT_TRUE(FilesWithExtension(temp.Path(), ".dmp").empty()) << "a link was never followed";
+    std::error_code ignored;
+    fs::remove_all(own, ignored);
 }
 
 TEST(CrashDump, TheCallbackHearsOfEveryDump) {

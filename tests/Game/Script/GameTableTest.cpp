@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace ZYL::Testing {
 namespace {
 
@@ -88,6 +90,7 @@ check("BlockInput", G.GetBlockInputCounter(Game), 3)
 G.UnblockInput(Game)
 G.SetBlockInputCounter(Game, 0)
 check("GetFingers", type(G.GetFingers(Game)), "table")
+check("GetFontHeight of a missing font", type(G.GetFontHeight(Game, "Missing")), "number")
 G.SetResolution(Game, 800, 600, false)
 check("GetResolution", type(G.GetResolution(Game)), "table")
 check("GetWindowSize", type(G.GetWindowSize(Game)), "table")
@@ -129,6 +132,7 @@ G.StopMusic(Game)
 G.StopAllSounds(Game, true)
 G.FreezeAllSounds(Game, true)
 G.FreezeAllSounds(Game, false)
+G.RestoreAllSounds(Game)
 G.GarbageCollectSounds(Game, true)
 check("GetCursorObject", G.GetCursorObject(Game), nil)
 check("GetCursorName", type(G.GetCursorName(Game)), "string")
@@ -166,6 +170,8 @@ G.LogDebug(Game, "debug line")
 G.LogVerbose(Game, "verbose line")
 G.LogInfo(Game, "info line")
 check("GetIsExitToMainMenu", G.GetIsExitToMainMenu(Game), false)
+-- Only http and https addresses reach the desktop's opener.
+G.OpenWebsite(Game, "file:///etc/passwd")
 G.ExitToMainMenu(Game)
 check("ExitToMainMenu", G.GetIsExitToMainMenu(Game), true)
 check("GetProfileSaveVersion", type(G.GetProfileSaveVersion(Game)), "number")
@@ -183,13 +189,31 @@ G.SaveGlobalData(Game)
 check("LoadGlobalData", type(G.LoadGlobalData(Game)), "boolean")
 )");
     EXPECT_EQ(faults, "");
-    // The Game's load needs a whole game on disk; its own tests run it.
-    EXPECT_THAT(Unreached("Game", {"LoadGame"}), IsEmpty());
-    EXPECT_THAT(FatalsAfter(fatalsBefore), ElementsAre(HasSubstr("scripted failure")));
+    // The Game's load needs a whole game on disk; its own tests run it. CopyToMyPictures has its
+    // own test with a private home.
+    EXPECT_THAT(Unreached("Game", {"LoadGame", "CopyToMyPictures"}), IsEmpty());
+    // A font that cannot be read is the resource layer's fatal report.
+    EXPECT_THAT(FatalsAfter(fatalsBefore),
+                ElementsAre(HasSubstr("Could not load font image"), HasSubstr("scripted failure")));
     EXPECT_TRUE(Warned("scripted warning"));
     EXPECT_TRUE(log.Contains("info line"));
     EXPECT_FALSE(log.Contains("debug line"));
     EXPECT_FALSE(log.Contains("verbose line"));
+}
+
+TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing) {
+    // The pictures folder of a private home.
+    const std::string home = folder.Path() + "/home";
+    ScopedEnv homeVariable("HOME", home.c_str());
+    const std::string config = home + "/.config";
+    ScopedEnv configVariable("XDG_CONFIG_HOME", config.c_str());
+    std::filesystem::create_directories(home + "/Pictures");
+    WriteFile("shot.png", "picture");
+    const std::string copied = home + "/Pictures/" + RemoveWhitespace(cvGameName.Get()) + "/copy.png";
+    EXPECT_EQ(Eval("G.CopyToMyPictures(Game, 'Shot.png', 'copy.png', false)"), "nil");
+    EXPECT_TRUE(std::filesystem::exists(copied)) << copied;
+    EXPECT_EQ(Eval("G.CopyToMyPictures(Game, 'missing.png', 'other.png', true)"), "nil");
+    EXPECT_THAT(Fatals(), IsEmpty());
 }
 
 TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {

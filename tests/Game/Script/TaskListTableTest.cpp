@@ -122,7 +122,7 @@ TEST_F(TaskListTableTest, HintsOtherClassesAndStaleNodesWarnAndGiveNil) {
     game->GetTaskList().push_back(Node("A"));
     log.Clear();
     EXPECT_EQ(Eval("T.GetID(d)"), "nil");
-    EXPECT_THAT(Warnings(), ElementsAre("Argument 1 is a TaskListNode that is no longer current",
+    EXPECT_THAT(Warnings(), ElementsAre("Argument 1 (TaskListNode) is no longer current",
                                         "    in call to function GetID"));
     // A path that names no node is the fatal "Could not find object".
     const size_t before = Fatals().size();

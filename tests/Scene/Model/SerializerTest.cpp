@@ -1,5 +1,6 @@
 // The save dialect: element syntax, value forms of every field type, lists, the shared records,
 // and the reader's tolerance of other spellings and of broken input.
+#include "fixtures/Mutation.h"
 #include "fixtures/SceneDoubles.h"
 
 #include "Engine/Scene/Model/Animation.h"
@@ -11,7 +12,9 @@
 #include "Engine/Scene/Model/ValueText.h"
 
 #include <gtest/gtest.h>
+#include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -919,20 +922,95 @@ TEST_F(SerializerTest, MalformedInputIsWarnedAboutAndReadsAsEmpty) {
     EXPECT_FALSE(reader.BeginReadText(withNul, SaveTrust::Definition));
 }
 
+// The deepest nesting of a parsed document, walked without recursion.
+size_t ParsedDepth(std::string text) {
+    rapidxml::xml_document<char> document;
+    document.parse<0>(text.data());
+    size_t deepest = 0;
+    std::vector<std::pair<const rapidxml::xml_node<char>*, size_t>> open{{&document, 0}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        for (auto* child = node->first_node(); child; child = child->next_sibling())
+            if (child->type() == rapidxml::node_element) open.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+std::string Repeat(const char* piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+// The guard follows the parser's reading of every construct that could hide nesting from a
+// scan that reads it differently; each prefix is followed by 100,000 nested elements.
 TEST_F(SerializerTest, DeepNestingIsRefusedBeforeParsing) {
-    std::string deep;
-    for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
-    Serializer reader;
-    EXPECT_FALSE(reader.BeginReadText(deep, SaveTrust::Definition));
-    EXPECT_TRUE(Warned("nest too deeply"));
+    const char* const prefixes[] = {
+        "",
+        "<r><!x[>",
+        "<r><!x]>",
+        "<r><![x>",
+        "<r><!-x[>",
+        "<r><!DOCTYPEx [>",
+        "<r><!DOCTYPE r [ <!x [ ] > ]>",
+        "<r><?pi [ ?>",
+        "<r><!-- [ -->",
+        "<r><![CDATA[ [ ]]>",
+        "<r>text [ ' \" with quotes",
+        "<r a='\"[' b=\"'\">",
+        "<r/><r>",
+        "\xEF\xBB\xBF<r>",
+        "<r></r ><r>",
+    };
+    const std::string deep = Repeat("<a>", 100000);
+    for (const char* prefix : prefixes) {
+        SCOPED_TRACE(prefix);
+        ClearWarnings();
+        Serializer reader;
+        EXPECT_FALSE(reader.BeginReadText(prefix + deep, SaveTrust::PlayerFile));
+        EXPECT_TRUE(Warned("nest too deeply"));
+    }
 
     std::string fine;
     for (int i = 0; i < 100; ++i)
-        fine += "<a x='<b>' y=\"/>\"><!-- <c> --><![CDATA[<d>]]>";
+        fine += "<a x='<b>' y=\"/>\"><!-- <c> --><![CDATA[<d>]]><!x [><!DOCTYPE d [<e>]>";
     for (int i = 0; i < 100; ++i)
         fine += "</>";
+    Serializer reader;
     EXPECT_TRUE(reader.BeginReadText(fine, SaveTrust::Definition));
+}
+
+// Mutated texts around the nesting limit, with constructs that hide brackets and quotes: every
+// text is read or refused in order, and a text that is read nests no deeper than the limit.
+TEST_F(SerializerTest, MutatedDeepTextsNeverNestPastTheGuard) {
+    const char* const pieces[] = {"<a>", "<a b='['>", "<!x[>", "<!-- [ -->", "<?p ] ?>", "<![CDATA[[]]>",
+                                  "</>", "<a/>", "<!DOCTYPE d [[]]>", "t[", "'", "\""};
+    std::mt19937 random(11);
+    size_t read = 0;
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        std::string seed = "<r>";
+        int depth = 1;
+        const int count = 220 + int(random() % 80);
+        for (int i = 0; i < count; ++i) {
+            const char* piece = random() % 4 ? "<a>" : pieces[random() % std::size(pieces)];
+            if (std::string_view(piece) == "</>" && depth == 1) continue;
+            depth += piece[1] == 'a' && piece[std::strlen(piece) - 2] != '/' ? 1 : piece[1] == '/' ? -1 : 0;
+            seed += piece;
+        }
+        seed += Repeat("</>", depth);
+        std::vector<uint8_t> bytes(seed.begin(), seed.end());
+        Fixtures::MutateBytes(bytes, random);
+        std::string text(bytes.begin(), bytes.end());
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        Serializer reader;
+        if (!reader.BeginReadText(text, SaveTrust::PlayerFile)) continue;
+        ++read;
+        EXPECT_LE(ParsedDepth(text), 256u) << text;
+    }
+    EXPECT_GT(read, 0u) << "some texts stay under the limit";
 }
 
 TEST_F(SerializerTest, FilesGoThroughTheSaveFileStore) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,55 @@ TEST_F(Objects, TransformAndGeometry) {
     child->MovePosition(1, 2);
     child->MovePosition(1, 2);
     EXPECT_EQ(child->GetPosition(), (Point{7, 9}));
+}
+
+// Objects added one by one find their place when the order is next used: the order always equals
+// a stable sort of the object list, whether it is read, drawn or picked between the adds, and
+// whether keys changed meanwhile.
+TEST_F(Objects, AddedObjectsTakeTheirPlaceInTheDrawingOrder) {
+    auto expected = [&] {
+        std::vector<Object*> order = room->GetObjects();
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Object* a, const Object* b) { return a->GetDrawingOrder() < b->GetDrawingOrder(); });
+        return order;
+    };
+    std::mt19937 random(3);
+    int made = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int adds = 1 + int(random() % 5);
+        for (int i = 0; i < adds; ++i) {
+            const std::string name = "o" + std::to_string(made++);
+            const int32_t key = int32_t(random() % 4) - 1;
+            if (random() % 8 == 0) { // keyed after joining: that marks the order for re-sorting
+                AddObject(room, name)->SetDrawingOrder(key);
+                continue;
+            }
+            auto* object = static_cast<Object*>(GetOrCreateScriptable(room->GetPath() + name));
+            object->SetName(name);
+            object->SetDrawingOrder(key);
+            room->AddObject(object);
+        }
+        switch (random() % 4) {
+        case 0:
+            EXPECT_EQ(room->GetDrawingOrder(), expected());
+            break;
+        case 1: // a key changes; the update sorts
+            room->GetObjects()[random() % room->GetObjects().size()]->SetDrawingOrder(int32_t(random() % 4));
+            room->Update(0);
+            EXPECT_EQ(room->GetDrawingOrder(), expected());
+            break;
+        case 2:
+            room->Draw(false, 1.0f);
+            EXPECT_EQ(room->GetDrawingOrder(), expected());
+            break;
+        default:
+            room->GetObjectAt(-1.0f, -1.0f);
+            break;
+        }
+    }
+    EXPECT_EQ(room->GetDrawingOrder(), expected());
+    EXPECT_EQ(room->GetDrawingOrder().size(), size_t(made));
 }
 
 TEST_F(Objects, SettersMarkChangesExceptDrawingOrder) {

@@ -118,6 +118,16 @@ TEST_F(Sequences, ConditionsHoldByTheirTests) {
              return std::vector<Property>{Property(static_cast<Scriptable*>(o)), Property(8.0)};
          },
          nothing, 0, true},
+        {"timer index far out of range", TE::TimerEnd,
+         [](Object* o) {
+             return std::vector<Property>{Property(static_cast<Scriptable*>(o)), Property(1e12)};
+         },
+         [](Sequences&, Object* o) { o->SetTimer(0, 1.0); }, 0, true},
+        {"negative timer index", TE::TimerEnd,
+         [](Object* o) {
+             return std::vector<Property>{Property(static_cast<Scriptable*>(o)), Property(-1.0)};
+         },
+         [](Sequences&, Object* o) { o->SetTimer(7, 1.0); }, 0, true},
         {"timer index as text", TE::TimerEnd,
          [](Object* o) {
              return std::vector<Property>{Property(static_cast<Scriptable*>(o)), Property("2")};

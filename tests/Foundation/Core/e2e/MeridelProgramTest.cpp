@@ -257,8 +257,12 @@ TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
     const pid_t game = folder.Start(1);
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("Invalid CVar type 'vector'!"), std::string::npos);
-    // The game's own dump folder is named only after the configuration ran.
-    EXPECT_EQ(FilesWithExtension(folder.TemporaryFolder(), ".dmp").size(), 1u);
+    // The game's own dump folder is named only after the configuration ran; until then dumps go
+    // to the user's private folder under the temporary folder.
+    const fs::path early = folder.TemporaryFolder() / ("zyl-" + std::to_string(geteuid()));
+    EXPECT_EQ(FilesWithExtension(early, ".dmp").size(), 1u);
+    EXPECT_EQ(fs::status(early).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(FilesWithExtension(folder.TemporaryFolder(), ".dmp").empty());
     EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
     EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log"));
 }

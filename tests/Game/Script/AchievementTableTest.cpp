@@ -1,0 +1,98 @@
+// The script table Achievement and the Game's achievement functions against a real Game's records:
+// every function, records named by name, and records that are no longer current refused.
+#include "ScriptTableTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace ZYL::Testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class AchievementTableTest : public ScriptTableTest {
+protected:
+    void SetUp() override {
+        ScriptTableTest::SetUp();
+        Achievement collector;
+        collector.Name = "Collector";
+        collector.IsSecret = true;
+        collector.RevealedOnProgress = true;
+        collector.Failable = true;
+        collector.MaxProgress = 5;
+        collector.Difficulty = 3;
+        Achievement finisher;
+        finisher.Name = "Finisher";
+        game->GetAchievements() = {collector, finisher};
+        room = AddScene(game, "Room");
+        SetGlobal("room", room);
+        log.Clear();
+    }
+
+    Scene* room = nullptr;
+};
+
+TEST_F(AchievementTableTest, SmokeScriptReachesEveryFunction) {
+    const std::string faults = Check(R"(
+local all = G.GetAllAchievements(Game)
+check("GetAllAchievements", #all, 2)
+local c = G.GetAchievement(Game, "Collector")
+check("GetAchievement", c, all[1])
+check("GetAchievement case", G.GetAchievement(Game, "collector"), nil)
+check("GetName", A.GetName(c), "Collector")
+check("GetName by name", A.GetName("Finisher"), "Finisher")
+check("GetIsSecret", A.GetIsSecret(c), true)
+check("GetRevealedOnProgress", A.GetRevealedOnProgress(c), true)
+check("GetFailable", A.GetFailable(c), true)
+check("GetShowProgress", A.GetShowProgress(c), true)
+check("GetMaxProgress", A.GetMaxProgress(c), 5)
+check("GetDifficulty", A.GetDifficulty(c), 3)
+check("GetRevealed", A.GetRevealed(c), false)
+check("GetFailed", A.GetFailed(c), false)
+check("GetAchieved", A.GetAchieved(c), false)
+check("GetStartedTime", A.GetStartedTime(c), string.rep("0", 64))
+check("GetCurrentProgress", A.GetCurrentProgress(c), 0)
+A.SetProperty(c, "Stars", 3)
+A.SetProperty(c, "Title", "Hoarder")
+check("GetProperty", A.GetProperty(c, "Stars"), 3)
+check("GetProperty missing", A.GetProperty(c, "Moons"), nil)
+check("GetPropertyList", table.concat(A.GetPropertyList(c), ","), "3,Hoarder")
+check("GetPropertyNames", table.concat(A.GetPropertyNames(c), ","), "Stars,Title")
+A.SetProperty(c, "Stars", nil)
+check("SetProperty nil removes", table.concat(A.GetPropertyNames(c), ","), "Title")
+)");
+    EXPECT_EQ(faults, "");
+    EXPECT_THAT(Unreached("Achievement"), IsEmpty());
+    EXPECT_THAT(Fatals(), IsEmpty());
+}
+
+TEST_F(AchievementTableTest, OtherClassesAndRecordsNoLongerCurrentWarnAndGiveNil) {
+    Run("c = G.GetAchievement(Game, 'Collector')");
+    for (const char* call : {"A.GetName(room)", "A.GetName(Game)", "O.GetShown(c)", "S.GetActive(c)"}) {
+        log.Clear();
+        EXPECT_EQ(Eval(call), "nil") << call;
+        EXPECT_THAT(Warnings(), Contains(HasSubstr("is not of class"))) << call;
+    }
+    // The definition's records are not the profile's.
+    SetGlobal("base", &game->GetBaseAchievements().emplace_back());
+    log.Clear();
+    EXPECT_EQ(Eval("A.GetName(base)"), "nil");
+    EXPECT_THAT(Warnings(), ElementsAre("Argument 1 (Achievement) is no longer current",
+                                        "    in call to function GetName"));
+    // A profile's list replaced by another leaves the old records behind.
+    std::vector<Achievement> previous;
+    previous.swap(game->GetAchievements());
+    game->GetAchievements().emplace_back().Name = "Collector";
+    log.Clear();
+    EXPECT_EQ(Eval("A.GetName(c)"), "nil");
+    EXPECT_FALSE(Warnings().empty());
+    EXPECT_EQ(Eval("A.GetName('Collector')"), "Collector");
+    const size_t before = Fatals().size();
+    EXPECT_EQ(Eval("A.GetName('Nobody')"), "nil");
+    EXPECT_THAT(FatalsAfter(before), ElementsAre(HasSubstr("Could not find object `Nobody`")));
+}
+
+} // namespace
+} // namespace ZYL::Testing
