@@ -6,10 +6,12 @@
 #include "Engine/Game/Script/GameScriptBridge.h"
 #include "Engine/Game/Script/ScriptServices.h"
 #include "Engine/Game/Social/SocialSubsystem.h"
+#include "Engine/Scene/Model/EngineRand.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Model/FileSaveStore.h"
 #include "Engine/Scene/Model/RendererSceneAdapter.h"
 
+#include <chrono>
 #include <utility>
 
 int main(int argumentCount, char** arguments) {
@@ -35,5 +37,7 @@ int main(int argumentCount, char** arguments) {
     ZYL::SetGameScripts(&gameScripts);
     // The Game, scenes, objects and drawables are made by name while the game files are read.
     ZYL::RegisterEntityMakers();
+    // Random picks differ from run to run; tests seed the generator themselves.
+    ZYL::SeedEngineRand(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     ZYL::GameMain(argumentCount, arguments);
 }

@@ -1,5 +1,7 @@
-// A frame of 10,000 textured quads: the renderer's recording and execution against a bare OpenGL loop
-// that draws the same quads in its own window, both presented and finished every frame.
+// A frame of 1,000 or 10,000 textured quads: the renderer's recording and execution against a bare
+// OpenGL loop that draws the same quads in its own window. Both draw straight into the window's
+// back buffer, present with the same swap interval and finish every frame; times are real time,
+// and the engine reports its ratio to the bare loop of the same size.
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
 
@@ -8,7 +10,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,8 +21,10 @@ namespace {
 
 using namespace ZYL;
 
-constexpr int kQuads = 10000;
 constexpr int kWidth = 1366, kHeight = 768;
+
+// Seconds per frame of the bare loop, by quad count.
+std::map<int, double> bareSecondsPerFrame;
 
 // Where quad i lies: a grid of 8 x 8 quads over the canvas.
 void QuadRect(int i, float& x0, float& y0, float& x1, float& y1) {
@@ -29,6 +35,7 @@ void QuadRect(int i, float& x0, float& y0, float& x1, float& y1) {
 }
 
 void BM_EngineQuads(benchmark::State& state) {
+    const int quads = int(state.range(0));
     RendererSubsystem subsystem;
     Renderer& renderer = subsystem.Get();
     RendererSettings settings;
@@ -50,9 +57,10 @@ void BM_EngineQuads(benchmark::State& state) {
     Texture* texture = CreateTextureFromDecoded("bench", image);
     const RenderColor tint{1.0f, 0.8f, 0.6f, 0.9f};
 
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         renderer.Begin();
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < quads; ++i) {
             float x0, y0, x1, y1;
             QuadRect(i, x0, y0, x1, y1);
             uint32_t first = 0;
@@ -63,11 +71,13 @@ void BM_EngineQuads(benchmark::State& state) {
         renderer.End();
         glFinish();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     renderer.DeleteTexture(texture);
     state.counters["quads_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kQuads, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * quads, benchmark::Counter::kIsRate);
+    if (bareSecondsPerFrame.count(quads) && state.iterations() > 0)
+        state.counters["ratio_to_bare"] = seconds / double(state.iterations()) / bareSecondsPerFrame[quads];
 }
-BENCHMARK(BM_EngineQuads)->Unit(benchmark::kMillisecond);
 
 GLuint Compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
@@ -78,6 +88,7 @@ GLuint Compile(GLenum kind, const char* source) {
 
 // Baseline: one window and context of its own, one buffer of the frame's vertices, one draw.
 void BM_BareGLQuads(benchmark::State& state) {
+    const int quads = int(state.range(0));
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -132,15 +143,15 @@ void BM_BareGLQuads(benchmark::State& state) {
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
     std::vector<uint16_t> indices;
-    indices.reserve(size_t(kQuads) * 6);
+    indices.reserve(size_t(quads) * 6);
     // 16-bit indices reach 16384 quads, enough for the frame.
-    for (int q = 0; q < kQuads; ++q)
+    for (int q = 0; q < quads; ++q)
         for (int k : {0, 1, 2, 3, 0, 2})
             indices.push_back(uint16_t(q * 4 + k));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuads) * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads) * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -151,9 +162,10 @@ void BM_BareGLQuads(benchmark::State& state) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, kWidth, kHeight);
 
-    std::vector<Vertex> vertices(size_t(kQuads) * 4);
+    std::vector<Vertex> vertices(size_t(quads) * 4);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < quads; ++i) {
             float x0, y0, x1, y1;
             QuadRect(i, x0, y0, x1, y1);
             MakeQuadVertices(x0, y0, x1, y1, 0, 0, 1, 1, &vertices[size_t(i) * 4], 1.0f);
@@ -166,8 +178,12 @@ void BM_BareGLQuads(benchmark::State& state) {
         SDL_GL_SwapWindow(window);
         glFinish();
     }
+    if (state.iterations() > 0)
+        bareSecondsPerFrame[quads] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+            double(state.iterations());
     state.counters["quads_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kQuads, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * quads, benchmark::Counter::kIsRate);
 
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
@@ -177,7 +193,9 @@ void BM_BareGLQuads(benchmark::State& state) {
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
 }
-BENCHMARK(BM_BareGLQuads)->Unit(benchmark::kMillisecond);
+// The baseline runs first, so each engine run can report its ratio.
+BENCHMARK(BM_BareGLQuads)->Arg(1000)->Arg(10000)->ArgName("quads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineQuads)->Arg(1000)->Arg(10000)->ArgName("quads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

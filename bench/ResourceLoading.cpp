@@ -1,8 +1,9 @@
 // Loading a folder of generated images through the resource manager (urgent loads on this
 // thread, and queued loads on the loader thread) against decoding the same files directly with
 // libpng and libjpeg-turbo. Each engine benchmark reports its time as a ratio to the direct one.
-// The engine maps its files where the direct baseline reads them: on virtual machines the page
-// faults of a mapping can cost more than the read.
+// The baseline reads each file with read() into a buffer that is not cleared first, as the
+// engine's file layer does; queued loads report their latency (request to decoded, which waits
+// for the loader's next pass) apart from their cost (the processor time the loads take).
 #include "Engine/Foundation/Render/ImageDecoder.h"
 #include "Engine/Foundation/Resources/ResourceImage.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -14,10 +15,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <ctime>
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,43 +55,68 @@ ImageFolder& Folder() {
     return folder;
 }
 
-std::vector<uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
+FileBytes ReadWhole(const std::string& path) {
+    FileBytes bytes;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return bytes;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        bytes.data = std::make_unique_for_overwrite<uint8_t[]>(size_t(info.st_size));
+        while (bytes.size < size_t(info.st_size)) {
+            const ssize_t got = read(fd, bytes.data.get() + bytes.size, size_t(info.st_size) - bytes.size);
+            if (got <= 0) break;
+            bytes.size += size_t(got);
+        }
+    }
+    close(fd);
+    return bytes;
 }
 
-void DecodePngDirectly(const std::vector<uint8_t>& bytes) {
+void DecodePngDirectly(const FileBytes& bytes) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return;
+    if (!png_image_begin_read_from_memory(&image, bytes.data.get(), bytes.size)) return;
     image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-    benchmark::DoNotOptimize(pixels.data());
+    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.get());
 }
 
-void DecodeJpegDirectly(const std::vector<uint8_t>& bytes) {
+void DecodeJpegDirectly(const FileBytes& bytes) {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), bytes.size());
+    jpeg_mem_src(&info, bytes.data.get(), bytes.size);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    std::vector<uint8_t> pixels(size_t(info.output_width) * info.output_height * info.output_components);
+    auto pixels =
+        std::make_unique_for_overwrite<uint8_t[]>(size_t(info.output_width) * info.output_height * info.output_components);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row =
-            pixels.data() + size_t(info.output_scanline) * info.output_width * info.output_components;
+            pixels.get() + size_t(info.output_scanline) * info.output_width * info.output_components;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(pixels.get());
 }
 
-double directSecondsPerFolder = 0;
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The direct baseline's real time and processor time per folder.
+double directSecondsPerFolder = 0, directProcessSecondsPerFolder = 0;
 
 void SetRatio(benchmark::State& state, double seconds) {
     if (directSecondsPerFolder > 0)
@@ -96,20 +125,23 @@ void SetRatio(benchmark::State& state, double seconds) {
 
 void DirectDecode(benchmark::State& state) {
     ImageFolder& folder = Folder();
-    double seconds = 0;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double processStart = ProcessSeconds();
         for (const std::string& name : folder.names) {
-            const std::vector<uint8_t> bytes = ReadWhole(folder.Root() + name);
+            const FileBytes bytes = ReadWhole(folder.Root() + name);
             if (name.ends_with(".png")) {
                 DecodePngDirectly(bytes);
             } else {
                 DecodeJpegDirectly(bytes);
             }
         }
+        processSeconds += ProcessSeconds() - processStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     directSecondsPerFolder = seconds / double(state.iterations());
+    directProcessSecondsPerFolder = processSeconds / double(state.iterations());
     state.counters["images"] = double(folder.names.size());
 }
 
@@ -131,40 +163,47 @@ void EngineDecoder(benchmark::State& state) {
 }
 
 // Every image requested at a level, waited for until decoded, then released (which unloads it).
+// The wait sleeps a millisecond at a time, so the processor time is the loads' own.
 void LoadThroughManager(benchmark::State& state, int32_t level) {
     ImageFolder& folder = Folder();
     ResourceManager manager(folder.saves.Path().string() + "/");
     manager.SetDataRoot(folder.Root());
     manager.ResumeLoaderThread();
     std::vector<ResourcePtr<Resource::Image>> images;
-    double seconds = 0;
+    double seconds = 0, processSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double processStart = ProcessSeconds();
         for (const std::string& name : folder.names) {
             images.push_back(manager.GetImage(name));
             images.back()->Request(level);
         }
         for (auto& image : images)
             while (image->GetState() != Resource::StateDecoded && image->GetState() != Resource::StateReady)
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         images.clear();
+        processSeconds += ProcessSeconds() - processStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     SetRatio(state, seconds);
+    state.counters["latency_ms"] = seconds / double(state.iterations()) * 1e3;
+    if (directProcessSecondsPerFolder > 0)
+        state.counters["cost_ratio_to_direct"] =
+            processSeconds / double(state.iterations()) / directProcessSecondsPerFolder;
 }
 
 void ManagerUrgent(benchmark::State& state) {
     LoadThroughManager(state, Resource::LevelSynchronous);
 }
-// Includes the loader thread's pass interval: requests wait for its next pass.
+// Its latency includes the loader thread's pass interval: requests wait for its next pass.
 void ManagerQueued(benchmark::State& state) {
     LoadThroughManager(state, Resource::LevelNormal);
 }
 
-BENCHMARK(DirectDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineDecoder)->Unit(benchmark::kMillisecond);
-BENCHMARK(ManagerUrgent)->Unit(benchmark::kMillisecond);
-BENCHMARK(ManagerQueued)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EngineDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ManagerUrgent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ManagerQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

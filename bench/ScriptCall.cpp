@@ -1,10 +1,16 @@
-// A bound engine call from Lua (Scriptable.GetProperty on a live entity) against a bare C function
-// that returns the same value, both called from the same Lua loop.
+// A bound engine call from Lua (Scriptable.GetProperty on a live entity) against a hand-written C
+// function doing the same checks and lookup, and against a bare C function that returns the same
+// value; all called from the same Lua loop, on an entity with no or 16 other properties.
+#include "Engine/Game/Script/Binding.h"
 #include "Engine/Game/Script/ScriptState.h"
 #include "Engine/Game/Script/ScriptTables.h"
 #include "Engine/Scene/Model/Scriptable.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -26,11 +32,28 @@ int BareGetProperty(lua_State* state) {
     return 1;
 }
 
+// What the binding does for GetProperty, written out: the count and `this` checks, the class check,
+// the name argument, the lookup and the push.
+int HandWrittenGetProperty(lua_State* state) {
+    ScriptState::EnterScriptFunction(state);
+    Typeable* entity = ScriptState::CheckArgs(state, 2, FindEntityByPath);
+    Scriptable* self = Binding::AsThis<Scriptable>(state, entity);
+    if (!self) {
+        ScriptState::LeaveScriptFunction("GetProperty");
+        lua_pushnil(state);
+        return 1;
+    }
+    const char* name = ScriptState::GetCString(state, 2);
+    ScriptState::PushProperty(state, self->GetProperty(name ? name : ""));
+    ScriptState::LeaveScriptFunction(nullptr);
+    return 1;
+}
+
 // The main state with the Scriptable table, an entity holding Value = 42, and a loop calling `f`.
 struct Bench {
     BenchEntity entity;
 
-    Bench() {
+    explicit Bench(int otherProperties) {
         ScriptState::Create();
         lua_State* state = MainScriptState.State;
         lua_newtable(state);
@@ -43,8 +66,13 @@ struct Bench {
         lua_pop(state, 1);
         lua_pushcfunction(state, BareGetProperty);
         lua_setglobal(state, "BareGetProperty");
+        lua_pushcfunction(state, HandWrittenGetProperty);
+        lua_setglobal(state, "HandWrittenGetProperty");
         lua_pushlightuserdata(state, static_cast<Typeable*>(&entity));
         lua_setglobal(state, "Entity");
+        // The others come first, so a lookup passes them.
+        for (int i = 0; i < otherProperties; ++i)
+            entity.SetProperty(("Other" + std::to_string(i)).c_str(), Property(double(i)));
         entity.SetProperty("Value", Property(42.0));
         luaL_dostring(
             state, "function Loop(f, n) local e, sum = Entity, 0; for i = 1, n do sum = sum + f(e, 'Value') "
@@ -64,25 +92,49 @@ struct Bench {
     }
 };
 
-void RunCalls(benchmark::State& state, const char* function) {
-    Bench bench;
+// Seconds per call of the bare function, by the number of other properties.
+std::map<int64_t, double> bareSecondsPerCall;
+
+double RunCalls(benchmark::State& state, const char* function) {
+    Bench bench(int(state.range(0)));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const double sum = bench.Run(function);
         if (sum != 42.0 * kCallsPerRun) state.SkipWithError("wrong value");
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() > 0 ? seconds / double(state.iterations() * kCallsPerRun) : 0.0;
+}
+
+void ReportRatio(benchmark::State& state, double secondsPerCall) {
+    const auto bare = bareSecondsPerCall.find(state.range(0));
+    if (bare != bareSecondsPerCall.end() && bare->second > 0)
+        state.counters["ratio_to_bare"] = secondsPerCall / bare->second;
 }
 
 void BM_BareCFunction(benchmark::State& state) {
-    RunCalls(state, "BareGetProperty");
+    bareSecondsPerCall[state.range(0)] = RunCalls(state, "BareGetProperty");
+}
+double handWrittenSecondsPerCall = 0;
+void BM_HandWrittenChecks(benchmark::State& state) {
+    handWrittenSecondsPerCall = RunCalls(state, "HandWrittenGetProperty");
+    ReportRatio(state, handWrittenSecondsPerCall);
 }
 void BM_BoundScriptableGetProperty(benchmark::State& state) {
-    RunCalls(state, "ScriptableGetProperty");
+    const double seconds = RunCalls(state, "ScriptableGetProperty");
+    ReportRatio(state, seconds);
+    if (handWrittenSecondsPerCall > 0) state.counters["ratio_to_hand_written"] = seconds / handWrittenSecondsPerCall;
 }
 
-BENCHMARK(BM_BareCFunction);
-BENCHMARK(BM_BoundScriptableGetProperty);
+// Each size runs bare, hand-written and bound in turn, so the ratios compare one size.
+BENCHMARK(BM_BareCFunction)->Arg(0)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_HandWrittenChecks)->Arg(0)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_BoundScriptableGetProperty)->Arg(0)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_BareCFunction)->Arg(16)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_HandWrittenChecks)->Arg(16)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_BoundScriptableGetProperty)->Arg(16)->ArgName("other_properties")->UseRealTime();
 
 } // namespace
 

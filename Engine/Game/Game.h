@@ -13,6 +13,7 @@
 #include "Engine/Foundation/Storage/Profiles.h"
 #include "Engine/Game/Achievement.h"
 #include "Engine/Game/Social/SocialCallbacks.h"
+#include "Engine/Scene/Drawables/Translation.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/Property.h"
@@ -22,7 +23,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,14 @@ struct SoundInstance {
     int32_t State = 0;
     int32_t RemainingFade = 0;
     double Position = 0.0;
+};
+
+// One value after the key of a formatted translation, as the script passed it.
+struct TranslationArgument {
+    enum class Kind { Number, String, Other };
+    Kind Type = Kind::Other;
+    double Number = 0.0;
+    String Text;
 };
 
 // The identity module's answers the profile rules need; the social layer provides them. Without
@@ -153,25 +164,69 @@ public:
     // --- Sounds and music (GameSounds.cpp) ------------------------------------------------------
     Resource::Sound* GetSound(const char* name) const override;
     bool IsSoundPlaying(const char* name) const override;
+    // A negative volume means the sound's default volume.
+    void PlaySound(const char* name, float volume, bool loop, float fadeIn);
+    void StopSound(const char* name, float fade);
+    void PauseSound(const char* name, bool pause, float fade);
+    void SetSoundVolume(const char* name, float volume, float fade);
+    // Seconds; 0.0 without data or channel, -1.0 for a name not in the table.
+    double GetSoundPosition(const char* name) const;
+    void SeekSound(const char* name, double seconds);
+    double GetSoundLength(const char* name) const;
+    std::vector<Symbol> GetSoundTags(const char* name) const;
+    std::vector<Symbol> GetSoundsByTag(const char* tag) const;
+    // The name played, or the empty name when no sound has the tag.
+    Symbol PlayRandomSound(const char* tag, float volume, bool loop);
     void PlayMusic(const char* name);
+    void PauseMusic(bool pause);
     void StopMusic();
     void StopAllSounds(bool alsoMusic);
+    void SuspendAllSounds(bool alsoMusic);
     void SetMusicVolume(float volume);
     void SetGlobalSoundVolume(float volume);
     void GarbageCollectSounds(bool force) override;
+    // Rebuilds the sound table from "sounds.xml"; every sound and the music stop first.
     void LoadSounds();
     // Step 4 of the update: the queued music takes over once the current one has ended.
     void StartQueuedMusic();
     // Step 18 of the load: plays the sound states a saved game kept.
     void ReplaySoundInstances();
 
-    // --- Global events, translations (GameEvents.cpp) -------------------------------------------
-    void CallGlobalEvent(const char* name, const Property& argument);
+    // --- Global events (GameEvents.cpp) ---------------------------------------------------------
+    void CallGlobalEvent(const char* name, const Property& argument) override;
     void DeliverGlobalEvent(Symbol name, const Property& argument);
     void ExecuteGlobalEvent(Symbol name, const Property& argument);
     void RegisterGlobalEvent(Symbol name, Scriptable* receiver) override;
+
+    // --- Language, translated text, fonts, files (GameTranslations.cpp) -------------------------
     void SelectLanguage() override;
     void LoadTranslation(const std::string& language) override;
+    const String& GetCurrentLanguage() const { return CurrentLanguage; }
+    // Where SelectLanguage finds the user's languages in order ("fr-CA"); the system's
+    // preferred interface languages until something else is set.
+    void SetUserLanguageSource(std::function<std::vector<std::string>()> source);
+    // The record of a key "[group]name"; null without one. A null key or one without a group
+    // is a fatal report.
+    const TranslationRow* FindTranslationRecord(const char* key) const;
+    std::optional<WideString> GetTranslation(const char* key) const override;
+    bool HasTranslationRecord(const char* key) const;
+    String GetTranslationUTF8Text(const char* key) const;
+    String GetTranslationMetadata(const char* key) const;
+    // The translated text with its numbered items replaced by the values (item 0 is the first),
+    // as UTF-8; empty after a fatal item report. A null key is a fatal report.
+    String FormatTranslation(const char* key, const std::vector<TranslationArgument>& values);
+    float GetTranslationWidth(const char* key, const char* font);
+    void DrawText(const char* font, const char* key, Point position, Color tint, float scale, int32_t blend);
+    // Alignment 1 centres the text on x, 2 ends it there; anything else starts it there.
+    void DrawTextDirect(const char* font, const char* text, Point position, Color tint, float scale,
+                        int32_t blend, int32_t alignment);
+    float GetFontHeight(const char* font);
+    bool IsValidTextForFont(const char* font, const char* text);
+    // Only http and https addresses, handed to the desktop's opener; false when refused.
+    bool OpenWebsite(const char* address);
+    // Copies the file into the pictures folder's game sub-folder; a file name with a path
+    // separator or ".." is refused. True when the source exists.
+    bool CopyToMyPictures(const char* source, const char* fileName, bool overwrite);
 
     // --- Achievements (Achievement.cpp) ---------------------------------------------------------
     Achievement* FindAchievement(const char* name);
@@ -298,6 +353,8 @@ public:
 
     // Fields, in the order the class keeps them.
     String CurrentLanguage;
+    ResourcePtr<Translation> CurrentTranslation;
+    std::function<std::vector<std::string>()> UserLanguageSource;
     std::multimap<Symbol, Scriptable*> GlobalEventReceivers;
     uint32_t HintCounter = 0;
     uint32_t SecondHintCounter = 0;

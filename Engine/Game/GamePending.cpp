@@ -10,37 +10,6 @@
 
 namespace ZYL {
 
-// --- Sounds and music (pending) ---------------------------------------------------------------------
-
-bool Game::IsSoundPlaying(const char* name) const {
-    auto found = name ? SoundTable.find(InternString(name)) : SoundTable.end();
-    return found != SoundTable.end() && found->second && found->second->IsPlaying();
-}
-void Game::PlayMusic(const char*) {}
-void Game::StopMusic() {
-    CurrentMusic = nullptr;
-    QueuedMusic = nullptr;
-}
-void Game::StopAllSounds(bool) {}
-void Game::SetMusicVolume(float volume) {
-    MusicVolume = volume;
-    Changed = true;
-}
-void Game::SetGlobalSoundVolume(float volume) {
-    GlobalSoundVolume = volume;
-}
-void Game::GarbageCollectSounds(bool) {}
-void Game::LoadSounds() {}
-void Game::StartQueuedMusic() {}
-void Game::ReplaySoundInstances() {}
-
-// --- Language (pending) -----------------------------------------------------------------------------
-
-void Game::SelectLanguage() {}
-void Game::LoadTranslation(const std::string& language) {
-    CurrentLanguage = language;
-}
-
 // --- Achievements (pending) -------------------------------------------------------------------------
 
 Achievement* Game::FindAchievement(const char* name) {

@@ -1,4 +1,4 @@
-// The graphics device on OpenGL 3.3 core: resources, state, drawing, off-screen back buffer and present.
+// The graphics device on OpenGL 3.3 core: resources, state, drawing, the back buffer and present.
 #include "Platform/Graphics/GLDevice.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -29,6 +29,8 @@ struct Program {
     GLint vertexConstants = -1, vertexConstantCount = 0;
     GLint pixelConstants = -1, pixelConstantCount = 0;
     uint64_t vertexGeneration = 0, pixelGeneration = 0;
+    GLint yDirection = -1;
+    float yDirectionSet = 0;
 };
 
 // What outlives the device: resources check it before touching GL, and shaders drop their programs.
@@ -73,6 +75,8 @@ public:
     ~GLSurface() override;
     SurfaceDesc GetDesc() const override { return desc; }
     GLuint Framebuffer() const { return fbo; }
+    // The back buffer's framebuffer: the device's off-screen one, or 0 for the window itself.
+    void UseFramebuffer(GLuint framebuffer) { fbo = framebuffer; }
     void Resize(uint32_t width, uint32_t height) {
         desc.width = width;
         desc.height = height;
@@ -191,7 +195,8 @@ GLSurface::~GLSurface() {
     if (texture) texture->Release();
 }
 
-// Vertex and index buffers: writes go to a memory copy and reach GL at unlock.
+// Vertex and index buffers: a lock maps the driver's storage for writing, so what the caller writes
+// is the upload; a memory copy stands in only when the driver refuses the mapping.
 template <typename Base> class GLBuffer : public Base {
 public:
     GLBuffer(ContextPtr context, uint32_t size) : context(std::move(context)), size(size) {}
@@ -200,7 +205,6 @@ public:
     }
     Result Create() {
         if (size == 0) return InvalidCall;
-        staging.assign(size, 0);
         glGetError();
         glGenBuffers(1, &id);
         glBindBuffer(GL_COPY_WRITE_BUFFER, id);
@@ -213,9 +217,23 @@ public:
         if (bytes == 0) bytes = size - std::min(offset, size);
         if (uint64_t(offset) + bytes > size) return InvalidCall;
         locked = true;
+        mapped = false;
         lockOffset = offset;
         lockSize = bytes;
         lockFlags = flags;
+        if (context->alive && bytes > 0) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, id);
+            // A discarding lock orphans the old storage, so a draw still reading it never stalls the upload.
+            const GLbitfield access = GL_MAP_WRITE_BIT | ((flags & LockDiscard) ? GL_MAP_INVALIDATE_BUFFER_BIT : 0);
+            void* memory = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, bytes, access);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+            if (memory) {
+                mapped = true;
+                *out = memory;
+                return OK;
+            }
+        }
+        staging.resize(size);
         *out = staging.data() + offset;
         return OK;
     }
@@ -224,11 +242,15 @@ public:
         locked = false;
         if (!context->alive || lockSize == 0) return OK;
         glBindBuffer(GL_COPY_WRITE_BUFFER, id);
-        // A discarding lock orphans the old storage, so a draw still reading it never stalls the upload.
-        if (lockFlags & LockDiscard) glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset, lockSize, staging.data() + lockOffset);
+        bool kept = true;
+        if (mapped) {
+            kept = glUnmapBuffer(GL_COPY_WRITE_BUFFER) == GL_TRUE;
+        } else {
+            if (lockFlags & LockDiscard) glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset, lockSize, staging.data() + lockOffset);
+        }
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        return OK;
+        return kept ? OK : DeviceLost;
     }
     GLuint Id() const { return id; }
 
@@ -237,7 +259,7 @@ private:
     uint32_t size;
     GLuint id = 0;
     std::vector<uint8_t> staging;
-    bool locked = false;
+    bool locked = false, mapped = false;
     uint32_t lockOffset = 0, lockSize = 0, lockFlags = 0;
 };
 using GLVertexBuffer = GLBuffer<VertexBuffer>;
@@ -327,6 +349,7 @@ public:
                 glDeleteProgram(program.id);
             context->programs.clear();
             glDeleteRenderbuffers(1, &backBufferStorage);
+            glDeleteFramebuffers(1, &offscreenFramebuffer);
             glDeleteSamplers(GLsizei(Stages), samplers);
             glDeleteVertexArrays(1, &vertexArray);
             context->alive = false;
@@ -344,12 +367,11 @@ public:
             ApplySampler(stage);
         }
         glGenRenderbuffers(1, &backBufferStorage);
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
+        glGenFramebuffers(1, &offscreenFramebuffer);
         SurfaceDesc desc;
         desc.format = Format::X8R8G8B8;
         desc.usage = UsageRenderTarget;
-        backBuffer = new GLSurface(context, framebuffer, desc, true);
+        backBuffer = new GLSurface(context, offscreenFramebuffer, desc, false);
         return Reset(params);
     }
 
@@ -362,13 +384,21 @@ public:
         params.backBufferWidth = uint32_t(width);
         params.backBufferHeight = uint32_t(height);
         glGetError();
+        // The window itself is the back buffer when it has the back buffer's size and nobody needs
+        // the picture after a present; otherwise an off-screen target is drawn and copied over.
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        direct = !params.lockableBackBuffer && drawableWidth == width && drawableHeight == height;
         glBindRenderbuffer(GL_RENDERBUFFER, backBufferStorage);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backBuffer->Framebuffer());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, direct ? 1 : width, direct ? 1 : height);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, offscreenFramebuffer);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   backBufferStorage);
         if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return NotAvailable;
+        backBuffer->UseFramebuffer(direct ? 0 : offscreenFramebuffer);
         backBuffer->Resize(uint32_t(width), uint32_t(height));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backBuffer->Framebuffer());
+        if (direct) glDrawBuffer(GL_BACK);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -399,7 +429,7 @@ public:
     }
 
     Result Present() override {
-        BlitToWindow();
+        if (!direct) BlitToWindow();
         SDL_GL_SwapWindow(window);
         BindTarget();
         return OK;
@@ -420,7 +450,8 @@ public:
         if (!(flags & ClearTarget)) return OK;
         // Clearing covers the viewport, whatever the scissor says.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
+        glScissor(GLint(viewport.x), TargetRow(viewport.y, viewport.height), GLsizei(viewport.width),
+                  GLsizei(viewport.height));
         glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
                      float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -503,7 +534,7 @@ public:
 
     Result SetViewport(const Viewport& value) override {
         viewport = value;
-        glViewport(GLint(value.x), GLint(value.y), GLsizei(value.width), GLsizei(value.height));
+        glViewport(GLint(value.x), TargetRow(value.y, value.height), GLsizei(value.width), GLsizei(value.height));
         glDepthRange(value.minZ, value.maxZ);
         return OK;
     }
@@ -631,6 +662,15 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, surface->Framebuffer());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        if (surface->Framebuffer() == 0) {
+            // The window (drawn directly, so read before the present) keeps its rows bottom-up.
+            glReadBuffer(GL_BACK);
+            ReadBottomUp(out, width, height);
+            for (size_t i = 0; i < size_t(width) * height; ++i)
+                out[i] |= 0xFF000000u;
+            BindTarget();
+            return FromGLError();
+        }
         glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, out);
         // Targets without alpha read as opaque.
         if (desc.format == Format::X8R8G8B8)
@@ -643,25 +683,21 @@ public:
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         if (w <= 0 || h <= 0) return false;
-        BlitToWindow();
+        if (!direct) BlitToWindow();
         width = uint32_t(w);
         height = uint32_t(h);
-        std::vector<uint32_t> bottomUp(size_t(w) * h);
+        out.resize(size_t(w) * h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
-        out.resize(bottomUp.size());
-        // The window's own framebuffer is bottom-up.
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&out[size_t(y) * w], &bottomUp[size_t(h - 1 - y) * w], size_t(w) * 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        ReadBottomUp(out.data(), width, height);
         for (uint32_t& pixel : out)
             pixel |= 0xFF000000u;
         BindTarget();
         return FromGLError() == OK;
     }
 
-private:
     template <typename T, typename Out> Result CreateBuffer(uint32_t bytes, Out** out) {
         if (!out) return InvalidCall;
         auto* buffer = new T(context, bytes);
@@ -694,6 +730,30 @@ private:
         SafeRelease(field);
         field = typed;
         return OK;
+    }
+
+    bool PresentsDirectly() const { return direct; }
+
+private:
+    // The window's own framebuffer is bottom-up while every other target is top-down: rows of the
+    // window are counted from its bottom.
+    bool TargetIsWindow() const { return currentTarget && currentTarget->Framebuffer() == 0; }
+    GLint TargetRow(uint32_t top, uint32_t rows) const {
+        if (!TargetIsWindow()) return GLint(top);
+        return GLint(int64_t(currentTarget->GetDesc().height) - int64_t(top) - int64_t(rows));
+    }
+
+    // Reads the bound read framebuffer (bottom-up) into rows top first.
+    void ReadBottomUp(uint32_t* out, uint32_t width, uint32_t height) {
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, out);
+        std::vector<uint32_t> row(width);
+        for (uint32_t y = 0; y < height / 2; ++y) {
+            uint32_t* top = out + size_t(y) * width;
+            uint32_t* bottom = out + size_t(height - 1 - y) * width;
+            std::memcpy(row.data(), top, size_t(width) * 4);
+            std::memcpy(top, bottom, size_t(width) * 4);
+            std::memcpy(bottom, row.data(), size_t(width) * 4);
+        }
     }
 
     void BindTarget() {
@@ -756,8 +816,8 @@ private:
         if (scissorDirty) {
             if (renderStates[size_t(RenderState::ScissorTestEnable)]) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(scissor.left, scissor.top, scissor.right - scissor.left,
-                          scissor.bottom - scissor.top);
+                glScissor(scissor.left, TargetRow(uint32_t(scissor.top), uint32_t(scissor.bottom - scissor.top)),
+                          scissor.right - scissor.left, scissor.bottom - scissor.top);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -790,6 +850,7 @@ private:
             glUseProgram(program.id);
             if (const GLint s0 = glGetUniformLocation(program.id, "s0"); s0 >= 0) glUniform1i(s0, 0);
             if (const GLint s1 = glGetUniformLocation(program.id, "s1"); s1 >= 0) glUniform1i(s1, 1);
+            program.yDirection = glGetUniformLocation(program.id, "yDirection");
             currentProgram = program.id;
             found = context->programs.emplace(key, program).first;
         }
@@ -797,6 +858,12 @@ private:
         if (currentProgram != program.id) {
             glUseProgram(program.id);
             currentProgram = program.id;
+        }
+        // Flipping in the vertex stage keeps the window's picture the right way up without a copy.
+        const float yDirection = TargetIsWindow() ? 1.0f : -1.0f;
+        if (program.yDirection >= 0 && program.yDirectionSet != yDirection) {
+            glUniform1f(program.yDirection, yDirection);
+            program.yDirectionSet = yDirection;
         }
         if (program.vertexGeneration != vertexGeneration && program.vertexConstants >= 0) {
             glUniform4fv(program.vertexConstants, program.vertexConstantCount, vertexConstants.data());
@@ -871,7 +938,9 @@ private:
     GLuint vertexArray = 0;
     GLuint samplers[Stages] = {};
     GLuint backBufferStorage = 0;
+    GLuint offscreenFramebuffer = 0;
     GLSurface* backBuffer = nullptr;
+    bool direct = false;
     GLSurface* currentTarget = nullptr;
     Viewport viewport;
     Matrix4 projection;
@@ -968,6 +1037,11 @@ System* CreateGLSystem() {
 bool ReadPresentedWindow(Device* device, std::vector<uint32_t>& out, uint32_t& width, uint32_t& height) {
     auto* gl = dynamic_cast<GLDevice*>(device);
     return gl && gl->ReadWindow(out, width, height);
+}
+
+bool PresentsDirectly(Device* device) {
+    auto* gl = dynamic_cast<GLDevice*>(device);
+    return gl && gl->PresentsDirectly();
 }
 
 } // namespace ZYL::Gfx

@@ -16,5 +16,7 @@ constexpr uint32_t AttributeLocation(DeclUsage usage, uint32_t index) {
 // Presents the back buffer into the window's own back buffer without swapping and reads that back
 // (A8R8G8B8, rows top first). For checking what a present shows. False for other devices.
 bool ReadPresentedWindow(Device* device, std::vector<uint32_t>& out, uint32_t& width, uint32_t& height);
+// True when the device draws its back buffer straight into the window (no off-screen copy).
+bool PresentsDirectly(Device* device);
 
 } // namespace ZYL::Gfx

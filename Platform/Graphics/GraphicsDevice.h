@@ -108,6 +108,9 @@ struct PresentParameters {
     bool enableAutoDepthStencil = false;
     uint32_t multiSampleType = 0;
     PresentInterval presentationInterval = PresentInterval::Default;
+    // The back buffer can be read after a present. Without it a device may draw straight into the
+    // window, whose picture is gone once presented.
+    bool lockableBackBuffer = false;
 };
 
 enum class DeclType : uint8_t { Float1 = 0, Float2, Float3, Float4 };
@@ -190,7 +193,7 @@ public:
 // Vertex and index buffers lock alike; they stay two types so that neither is bound as the other.
 class Buffer : public Object {
 public:
-    // A size of 0 locks from the offset to the end.
+    // A size of 0 locks from the offset to the end. The locked memory is for writing only.
     virtual Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) = 0;
     virtual Result Unlock() = 0;
 };

@@ -593,5 +593,34 @@ TEST_F(GameLoadSave, AGameWithoutItsFileStartsFromTheDefaults) {
     EXPECT_TRUE(game->GetActive());
 }
 
+// The definition's task list: completing the last child finishes its parent too, and the global
+// events reach the Game's receivers child first; the states survive a save and a saved load.
+TEST_F(GameLoadSave, TheTaskListRaisesItsEventsInOrderAndKeepsItsStates) {
+    const std::string find = "<e><node><ID><![CDATA[Find]]></></></>";
+    const std::string chapter =
+        "<e><node><ID><![CDATA[Chapter1]]></><Children><elements count=\"1\">" + find + "</></></></>";
+    WriteDefinition("<SaveDisabled>false</><TaskList><Tasks><elements count=\"1\">" + chapter + "</></></>");
+    MakeGame();
+    Run("finished = {}");
+    for (const char* path : {"Chapter1/Find", "Chapter1"})
+        AddHandler(game, (std::string("TaskListNodeFinished;") + path).c_str(),
+                   std::string("return function(this) table.insert(finished, '") + path + "') end");
+    game->LoadGame(false);
+    game->CreateProfile(0, "Ann");
+    TaskListNode* node = TaskList::GetEntry(game->GetTaskList(), "Chapter1/Find");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(TaskList::GetEntry(game->GetTaskList(), "Chapter1")->Start(false));
+    EXPECT_TRUE(node->Complete());
+    game->Update(0.0);
+    EXPECT_EQ(Eval("table.concat(finished, ',')"), "Chapter1/Find,Chapter1");
+
+    game->SaveGame(false);
+    game->LoadGame(false);
+    EXPECT_EQ(TaskList::GetEntry(game->GetTaskList(), "Chapter1")->State, TaskListNodeState::NotStarted);
+    game->LoadGame(true);
+    EXPECT_EQ(TaskList::GetEntry(game->GetTaskList(), "Chapter1")->State, TaskListNodeState::Completed);
+    EXPECT_EQ(TaskList::GetEntry(game->GetTaskList(), "Chapter1/Find")->State, TaskListNodeState::Completed);
+}
+
 } // namespace
 } // namespace ZYL::Testing

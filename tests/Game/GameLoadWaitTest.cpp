@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace ZYL::Testing {
 namespace {
@@ -39,9 +41,23 @@ TEST_F(GameLoadWait, AnUrgentLoadBesideTheLoaderPumpsTheRenderer) {
     blocker->Request(Resource::LevelNormal);
     manager->ResumeLoaderThread();
     ASSERT_TRUE(gate.WaitForArrival());
-    // The loader holds the resource until the pump has run twice.
+    // The loader holds the resource until the pump has run twice. Without a pump the wait would
+    // never end: a watchdog lets the load go after a while and the test fails instead of hanging.
+    std::atomic<bool> waited{false}, rescued{false};
+    std::thread watchdog([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!waited && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!waited) {
+            rescued = true;
+            gate.Open();
+        }
+    });
     blocker->Request(Resource::LevelSynchronous);
+    waited = true;
+    watchdog.join();
     heldLoad = nullptr;
+    EXPECT_FALSE(rescued) << "the wait did not pump the renderer";
     EXPECT_GE(pumps.load(), 2);
     EXPECT_EQ(blocker->GetState(), Resource::StateReady);
     EXPECT_EQ(blocker->loads.load(), 1);

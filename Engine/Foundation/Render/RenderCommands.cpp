@@ -100,7 +100,7 @@ void Renderer::ResetFrameLists() {
 Vertex* Renderer::AllocVertices(uint32_t count, uint32_t& first) {
     first = uint32_t(vertices.size());
     // Growing by whole multiples keeps a frame of many small allocations linear; the capacity
-    // survives from frame to frame.
+    // survives from frame to frame. New vertices are not cleared: the caller writes them.
     vertices.resize(vertices.size() + count);
     return vertices.data() + first;
 }

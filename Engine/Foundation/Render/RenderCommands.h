@@ -11,6 +11,9 @@ namespace ZYL {
 // One vertex of the device stream 0. w is the opacity factor of ordinary quads, or the instance
 // number (0-79) in the numbered template copies of shader instancing.
 struct Vertex {
+    // Left unset when made: a vertex is written once, by whoever allocates it.
+    Vertex() {}
+    constexpr Vertex(float x, float y, float u, float v, float w) : x(x), y(y), u(u), v(v), w(w) {}
     float x, y;
     float u, v;
     float w;

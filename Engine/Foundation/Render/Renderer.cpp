@@ -19,6 +19,7 @@ Renderer* TheRenderer = nullptr;
 namespace {
 
 Renderer::SystemFactory systemFactory = &Gfx::CreateGLSystem;
+bool readableBackBuffer = false;
 
 const Gfx::VertexElement MainDeclaration[] = {
     {0, 0, Gfx::DeclType::Float2, Gfx::DeclUsage::Position, 0},
@@ -65,6 +66,10 @@ bool MapShaderFile(FS::File& file, FileView& view, const char* path) {
 
 void Renderer::SetSystemFactory(SystemFactory factory) {
     systemFactory = factory ? factory : &Gfx::CreateGLSystem;
+}
+
+void Renderer::SetReadableBackBuffer(bool readable) {
+    readableBackBuffer = readable;
 }
 
 Renderer::Renderer() : loadingAnimation(std::make_unique<Render::DefaultLoadingAnimation>()) {
@@ -210,6 +215,7 @@ void Renderer::CreateWindowAndDevice(int width, int height, bool fullscreenMode)
     presentParameters.enableAutoDepthStencil = false;
     presentParameters.multiSampleType = 0;
     presentParameters.presentationInterval = Gfx::PresentInterval::Default;
+    presentParameters.lockableBackBuffer = readableBackBuffer;
 
     if (Gfx::Failed(direct3D->CreateDevice(0, window, vertexProcessing | Gfx::CreateFpuPreserve,
                                            presentParameters, &device))) {

@@ -134,12 +134,16 @@ public:
     bool IsRenderThread() const { return std::this_thread::get_id() == renderThread; }
     bool HasDevice() const { return device != nullptr; }
     Gfx::Device* GetDevice() const { return device; }
-    // Reads the back buffer (A8R8G8B8, rows top first); false without a device.
+    // Reads the back buffer (A8R8G8B8, rows top first); false without a device. After a present it
+    // still holds the frame only when the back buffer was made readable (SetReadableBackBuffer).
     bool ReadBackBuffer(std::vector<uint32_t>& out, uint32_t& width, uint32_t& height);
 
     // Installs the factory of the graphics system (the GL one by default); for tests.
     using SystemFactory = Gfx::System* (*)();
     static void SetSystemFactory(SystemFactory factory);
+    // Devices made afterwards keep the back buffer readable after a present (an off-screen target
+    // copied to the window) instead of drawing straight into the window; for pixel tests.
+    static void SetReadableBackBuffer(bool readable);
 
     // Fields.
     BackgroundCallback backgroundCallback = nullptr;

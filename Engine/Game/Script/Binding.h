@@ -22,6 +22,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,27 @@ template <class T> struct ScriptEntityClass {
 
 namespace Binding {
 
+// The checked cast of an entity to T. Every entity of one most-derived class lies the same way
+// around its T part, so the answer of dynamic_cast is kept per thread for the last class seen and
+// reused while the next entity has the same dynamic type: a script calls one class over and over.
+template <class T> T* CastEntity(Typeable* entity) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool fits = false;
+    };
+    thread_local Known known;
+    const std::type_info* type = &typeid(*entity);
+    if (type != known.type) {
+        T* typed = dynamic_cast<T*>(entity);
+        const auto* base = reinterpret_cast<const char*>(entity);
+        known = {type, typed ? reinterpret_cast<const char*>(typed) - base : 0, typed != nullptr};
+        return typed;
+    }
+    if (!known.fits) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(entity) + known.offset);
+}
+
 // Records that live inside the Game's lists (achievements, task-list nodes) are accepted only while
 // they are part of the current list: a class says so with `IsCurrent`. Others are always current.
 template <class T> T* IsCurrent(lua_State* state, int index, T* typed) {
@@ -69,7 +91,7 @@ template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
         Class::ReportWrongTag(state, index);
         return nullptr;
     }
-    T* typed = dynamic_cast<T*>(entity);
+    T* typed = CastEntity<T>(entity);
     if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", index, Class::Name);
     return IsCurrent<T>(state, index, typed);
 }
@@ -79,7 +101,7 @@ template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
 template <class T> T* AsThis(lua_State* state, Typeable* entity) {
     using Class = ScriptEntityClass<std::remove_const_t<T>>;
     if (!entity) return nullptr;
-    T* typed = Class::TagFits(entity->GetTypeTag()) ? dynamic_cast<T*>(entity) : nullptr;
+    T* typed = Class::TagFits(entity->GetTypeTag()) ? CastEntity<T>(entity) : nullptr;
     if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", 1, Class::Name);
     return IsCurrent<T>(state, 1, typed);
 }

@@ -183,8 +183,10 @@ bool Property::FromSafeString(const char* text) {
 
 namespace {
 
+// Interned names match by pointer; other texts by their bytes, the first one checked in line, as
+// most names in a list already differ there.
 bool SameName(Symbol a, const char* b) {
-    return a == b || std::strcmp(a, b) == 0;
+    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
 }
 
 } // namespace

@@ -13,8 +13,10 @@ namespace ZYL {
 
 namespace {
 
+// Interned names match by pointer; other texts by their bytes, the first one checked in line, as
+// most names in a list already differ there.
 bool SameName(Symbol a, const char* b) {
-    return a == b || std::strcmp(a, b) == 0;
+    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
 }
 
 const EventHandler* FindOwnHandler(const std::vector<EventHandler>& handlers, const char* name) {

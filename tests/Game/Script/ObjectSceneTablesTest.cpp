@@ -192,11 +192,11 @@ O.SetLabelScale(lamp, 2)
 O.SetLabelPosition(lamp, {7, 8})
 check("GetLabelBounds", table.concat(O.GetLabelBounds(lamp), ","), "7,8,7,8")
 O.SetLabel(lamp, "")
-check("GetLabelTextLength", O.GetLabelTextLength(lamp), 8)
+check("GetLabelTextLength", O.GetLabelTextLength(lamp), 0)
 check("GetLabelTextWidth", O.GetLabelTextWidth(lamp), 0)
 check("GetLabelFontHeight", O.GetLabelFontHeight(lamp), 0)
 check("GetLabelLineCount", O.GetLabelLineCount(lamp), 0)
-check("GetLabelUTF8Text", O.GetLabelUTF8Text(lamp), "#NOTEXT#")
+check("GetLabelUTF8Text", O.GetLabelUTF8Text(lamp), "")
 check("IsPickable", O.IsPickable(lamp), true)
 O.SetTransformParticles(lamp, false)
 check("TransformParticles", O.GetTransformParticles(lamp), false)
@@ -240,8 +240,8 @@ TEST_F(ObjectSceneTablesTest, SetLabelKeysAndFormatArguments) {
     Run("O.SetLabel(lamp, '')");
     EXPECT_EQ(LampLabel()->GetKey(), "#");
     lamp->ClearChanged();
-    Run("O.SetLabel(lamp, 'Greeting', 1, 'two', true)");
-    EXPECT_EQ(LampLabel()->GetKey(), "Greeting");
+    Run("O.SetLabel(lamp, '[t]Greeting', 1, 'two', true)");
+    EXPECT_EQ(LampLabel()->GetKey(), "[t]Greeting");
     const auto& arguments = LampLabel()->Properties.Entries();
     ASSERT_EQ(arguments.size(), 3u);
     EXPECT_EQ(arguments[0].GetType(), PROPERTY_NUMBER);
@@ -251,10 +251,10 @@ TEST_F(ObjectSceneTablesTest, SetLabelKeysAndFormatArguments) {
     EXPECT_EQ(arguments[2].GetType(), PROPERTY_NULL);
     EXPECT_TRUE(lamp->IsChanged());
     // A new call drops the old arguments.
-    Run("O.SetLabel(lamp, 'Other')");
+    Run("O.SetLabel(lamp, '[t]Other')");
     EXPECT_TRUE(LampLabel()->Properties.Empty());
     // An object without a label ignores the call.
-    Run("O.SetLabel(desk, 'Greeting', 1)");
+    Run("O.SetLabel(desk, '[t]Greeting', 1)");
     EXPECT_THAT(Warnings(), IsEmpty());
     EXPECT_THAT(Fatals(), IsEmpty());
     for (const char* call : {"O.SetLabel(lamp)", "O.SetLabel(lamp, nil, 1)", "O.SetLabel(lamp, 5)"}) {

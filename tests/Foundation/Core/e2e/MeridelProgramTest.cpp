@@ -77,6 +77,8 @@ public:
         // The smallest game: its definition and compiled scripts under the default data root.
         WriteFile(GameData() / "game.xml", "<?xml version=\"1.0\" ?><game></>");
         WriteFile(GameData() / "script/scripts.dat", CompiledScripts());
+        // A game without its translation table is a fatal report at start-up.
+        WriteFile(GameData() / "translations/en.csv", "key,metadata,a,b,text\n");
         // The renderer loads its shader files from the game folder's data.
         const fs::path shaders = fs::path(GameBinary()).parent_path() / "data/Direct3D9";
         fs::copy(shaders, root / "game/data/Direct3D9", fs::copy_options::recursive);
@@ -210,7 +212,12 @@ TEST(MeridelProgram, ASecondCopyLeavesTheFirstAndItsLogAlone) {
     EXPECT_NE(ReadFile(folder.Errors(2)).find("An instance of this game is already running!"),
               std::string::npos);
     EXPECT_EQ(ReadFile(folder.Output(2)), "");
-    EXPECT_EQ(ReadFile(folder.SaveFolder() / "zyl.log"), logBefore);
+    // The first copy may still be logging its start-up: the second must neither cut its log nor
+    // start one of its own in it.
+    const std::string logAfter = ReadFile(folder.SaveFolder() / "zyl.log");
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
+    const size_t started = logAfter.find("Started log");
+    EXPECT_EQ(logAfter.find("Started log", started + 1), std::string::npos) << logAfter;
     EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
 
     kill(first, SIGTERM);

@@ -1,5 +1,6 @@
 // Pixel tests of the renderer on the OpenGL device: what a frame leaves in the back buffer and the window.
 #include "Engine/Foundation/Core/CVar.h"
+#include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Platform/Graphics/GLDevice.h"
 #include "fixtures/RenderRecordingDevice.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace ZYL {
 namespace {
@@ -401,6 +403,90 @@ TEST_F(GLRendererTest, FullscreenAndBackKeepBackBufferAndWindowTogether) {
     EXPECT_EQ(width, 1200u);
     EXPECT_EQ(height, 700u);
     EXPECT_TRUE(Near(At(pixels, 600, 350), 1, 1, 1));
+}
+
+TEST_F(GLRendererTest, TheWindowShowsWhatTheOffScreenPathDraws) {
+    // One frame with what depends on orientation: rows of different colours, a clip, a masked quad,
+    // instances, and a picture rendered to a texture first; drawn straight into the window and
+    // through the off-screen back buffer, letterboxed and not.
+    auto draw = [&] {
+        Texture* rows = MakePixels(1, 4, [](uint32_t, uint32_t y) {
+            const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+            return colours[y];
+        });
+        Texture* mask = MakePixels(2, 2, [](uint32_t x, uint32_t y) { return x == y ? 0xFFFFFFFFu : 0xFF404040u; });
+        renderer->BeginRenderToTexture();
+        Rect(White(), 0, 0, 1366, 200, {0, 1, 1, 1}, BlendReplace);
+        Rect(White(), 0, 200, 1366, 768, {1, 0, 1, 1}, BlendReplace);
+        renderer->EndRenderToTexture();
+        Texture* cached = renderer->sceneCacheTexture;
+
+        renderer->Begin();
+        Rect(rows, 0, 0, 1366, 768, {}, BlendReplace);
+        renderer->SetClipRect(1, 100, 40, 420, 260);
+        Rect(White(), 0, 0, 1366, 768, {1, 1, 1, 1}, BlendAlpha, 0.5f);
+        renderer->DisableClip();
+        uint32_t first = 0;
+        Vertex* v = renderer->AllocVertices(4, first);
+        MakeQuadVertices(500, 100, 700, 300, 0, 0, 1, 1, v, 1.0f);
+        renderer->DrawMaskedQuads(White(), mask, first, {1, 0.5f, 0, 1}, BlendAlpha);
+        uint32_t index = 0;
+        // Edges stay off pixel centres at both scales (an edge through a centre follows each
+        // framebuffer's own fill rule, which turns with its orientation).
+        MakeQuadVertices(0, 0, 20, 12, 0, 0, 1, 1, renderer->AllocInstanceTemplate(index), 1.0f);
+        renderer->BeginInstances(White(), index, 12, BlendAdditive);
+        for (int i = 0; i < 12; ++i)
+            renderer->AddInstance(Matrix3::Translation(800.0f + 40.0f * float(i), 600.0f + 8.0f * float(i)),
+                                  RenderColor{0.25f, 0.5f, 1.0f, 1.0f});
+        Rect(cached, 1000, 40, 1300, 340, {}, BlendReplace);
+        renderer->AddCommand(CmdEndScene, 0, 0);
+        renderer->Flush();
+        return std::make_pair(rows, mask);
+    };
+    // Where a game point lands in the window.
+    float originX = 0, originY = 0, unitsPerPixel = 1, barX = 0, barY = 0;
+    auto frame = [&](bool readable, int w, int h) {
+        Renderer::SetReadableBackBuffer(readable);
+        Start(w, h);
+        originX = renderer->visibleOriginX, originY = renderer->visibleOriginY;
+        unitsPerPixel = renderer->unitsPerPixel, barX = renderer->barX, barY = renderer->barY;
+        EXPECT_EQ(Gfx::PresentsDirectly(renderer->GetDevice()), !readable);
+        const auto [rows, mask] = draw();
+        // Read before the present, while the window's back buffer still holds the frame.
+        std::vector<uint32_t> pixels = Read();
+        renderer->AddCommand(CmdPresent, 0, 0);
+        renderer->Flush();
+        renderer->DeleteTexture(rows);
+        renderer->DeleteTexture(mask);
+        renderer.reset();
+        white = nullptr;
+        return pixels;
+    };
+    for (const auto& [w, h] : {std::pair{1366, 768}, std::pair{1280, 1024}}) {
+        SCOPED_TRACE(w);
+        const std::vector<uint32_t> offscreen = frame(true, w, h);
+        const std::vector<uint32_t> window = frame(false, w, h);
+        ASSERT_EQ(window.size(), offscreen.size());
+        ASSERT_EQ(window.size(), size_t(w) * h);
+        size_t differing = 0, firstDifference = 0;
+        for (size_t i = 0; i < window.size(); ++i) {
+            const Rgb a = Unpack(window[i]), b = Unpack(offscreen[i]);
+            if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1)
+                if (differing++ == 0) firstDifference = i;
+        }
+        EXPECT_EQ(differing, 0u) << "first at (" << firstDifference % size_t(w) << ", " << firstDifference / size_t(w)
+                                 << ")";
+        // The picture is the right way up: the rows show top first and the clip where it was set.
+        width = uint32_t(w);
+        auto at = [&](float x, float y) {
+            return At(window, uint32_t((x - originX) / unitsPerPixel + barX), uint32_t((y - originY) / unitsPerPixel + barY));
+        };
+        EXPECT_TRUE(Near(at(683, 10), 1, 0, 0));
+        EXPECT_TRUE(Near(at(683, 758), 1, 1, 0));
+        EXPECT_TRUE(Near(at(300, 60), 1, 0.5f, 0.5f));
+        EXPECT_TRUE(Near(at(450, 60), 1, 0, 0));
+    }
+    Renderer::SetReadableBackBuffer(true);
 }
 
 } // namespace
