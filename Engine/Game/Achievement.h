@@ -19,6 +19,19 @@ class Achievement : public Typeable {
 public:
     uint32_t GetTypeTag() const override { return TAG_ACHIEVEMENT; }
 
+    // The record's operations; each raises its global event on the Game with the name as argument.
+    // A failed record ignores Start, Fail, AddProgress, SetProgress and Achieve until Reset.
+    void Start();
+    void Reset();
+    void ResetProgress();
+    void Fail();
+    // Only a secret record that is not revealed yet.
+    void Reveal();
+    void AddProgress(uint32_t amount);
+    // With `incrementOnly`, a value not above the current progress changes nothing.
+    void SetProgress(uint32_t value, bool incrementOnly);
+    void Achieve();
+
     String Name;
     bool IsSecret = false;
     bool RevealedOnProgress = false;

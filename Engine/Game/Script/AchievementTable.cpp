@@ -34,6 +34,18 @@ constexpr ScriptFunction Functions[] = {
             names.push_back(property.GetName());
         return names;
     }, FindAchievementByName>(),
+    Bind<"Start", &Achievement::Start, FindAchievementByName>(),
+    Bind<"Reset", &Achievement::Reset, FindAchievementByName>(),
+    Bind<"ResetProgress", &Achievement::ResetProgress, FindAchievementByName>(),
+    Bind<"Fail", &Achievement::Fail, FindAchievementByName>(),
+    Bind<"Reveal", &Achievement::Reveal, FindAchievementByName>(),
+    Bind<"AddProgress", +[](Achievement& record, uint64_t amount) {
+        record.AddProgress(static_cast<uint32_t>(amount));
+    }, FindAchievementByName>(),
+    Bind<"SetProgress", +[](Achievement& record, uint64_t value, bool incrementOnly) {
+        record.SetProgress(static_cast<uint32_t>(value), incrementOnly);
+    }, FindAchievementByName>(),
+    Bind<"Achieve", &Achievement::Achieve, FindAchievementByName>(),
 };
 
 } // namespace

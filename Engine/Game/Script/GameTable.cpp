@@ -2,6 +2,7 @@
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Core/File.h"
 #include "Engine/Foundation/Core/FileSystem.h"
+#include "Engine/Foundation/Core/TextConversion.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Resources/ResourceFont.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -10,6 +11,7 @@
 #include "Engine/Game/Game.h"
 #include "Engine/Game/Script/ScriptEntityClasses.h"
 #include "Engine/Game/Script/ScriptTables.h"
+#include "Engine/Scene/Drawables/TextFormat.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Platform/System/Process.h"
 
@@ -31,10 +33,13 @@ template <> struct ScriptEntityClass<Game> {
 
 namespace {
 
-// Settings that hold keys stay out of the scripts' reach: they read as unknown.
+// Settings that hold keys (hidden texts, and every variable whose name ends in "Key", such as the
+// property store's and the socials file's) stay out of the scripts' reach: they read as unknown.
 CVarBase* FindScriptCVar(const char* name) {
     CVarBase* variable = name ? FindCVar(name) : nullptr;
-    if (dynamic_cast<HiddenTextCVar*>(variable)) return nullptr;
+    if (!variable || dynamic_cast<HiddenTextCVar*>(variable)) return nullptr;
+    const std::string_view found = variable->GetName();
+    if (found.size() >= 3 && found.substr(found.size() - 3) == "Key") return nullptr;
     return variable;
 }
 
@@ -91,6 +96,72 @@ Point RendererWindowSize() {
                     : Point{};
 }
 
+
+// One script value into a formatted translation: numbers by the item's modifier, strings as keys
+// to translate ("t" or none), as they stand ("s") or as the name of a Game property ("p").
+void AppendScriptArgument(lua_State* state, int index, std::string_view modifier, WideString& out) {
+    const char kind = modifier.empty() ? '\0' : modifier[0];
+    switch (lua_type(state, index)) {
+    case LUA_TNUMBER: {
+        const double value = lua_tonumber(state, index);
+        if (kind == 'i')
+            out += Utf8ToUtf16(std::to_string(ScriptState::RoundToInt32(value)));
+        else
+            AppendFormattedNumber(value, modifier, index, out);
+        return;
+    }
+    case LUA_TSTRING: {
+        const String text = ScriptState::GetString(state, index);
+        if (kind == '\0' || kind == 't') {
+            std::optional<WideString> translated = TheGame ? TheGame->GetTranslation(text.c_str()) : std::nullopt;
+            if (!translated) {
+                LogWarning("No translation for key `%s`", text.c_str());
+                translated = u"#NOTEXT#";
+            }
+            out += *translated;
+        } else if (kind == 's') {
+            out += Utf8ToUtf16(text);
+        } else if (kind == 'p' && TheGame) {
+            out += Utf8ToUtf16(TheGame->GetProperty(text.c_str()).ToString());
+        }
+        return;
+    }
+    default:
+        LogWarning("%ith argument to format string should be either a string or a number", index - 2);
+        return;
+    }
+}
+
+// GetTranslationFormatted(this, key, ...): tests no count and does not read `this`.
+int GetTranslationFormatted(lua_State* state) {
+    ScriptState::EnterScriptFunction(state);
+    String result;
+    if (lua_isnoneornil(state, 2)) {
+        LogScriptError(state, "Could not create format string, first argument must be translation key");
+    } else {
+        const String key = ScriptState::GetString(state, 2);
+        std::optional<WideString> text;
+        if (!key.empty()) text = TheGame ? TheGame->GetTranslation(key.c_str()) : std::nullopt;
+        if (!key.empty() && !text) LogWarning("No translation for key `%s`", key.c_str());
+        if (text && !text->empty()) {
+            const int count = lua_gettop(state);
+            auto append = [state, count](int32_t item, std::string_view modifier, WideString& out) {
+                const int index = item + 3;
+                if (item < 0 || index > count) {
+                    LogWarning("There is no %ith argument provided", item + 1);
+                    return;
+                }
+                AppendScriptArgument(state, index, modifier, out);
+            };
+            WideString formatted;
+            if (ExpandFormatItems(*text, append, formatted)) result = Utf16ToUtf8(formatted);
+        }
+    }
+    lua_settop(state, 0);
+    ScriptState::PushString(state, std::string_view(result));
+    ScriptState::LeaveScriptFunction(nullptr);
+    return 1;
+}
 
 // A font's line height; the font is loaded at once when it is not, and released again.
 float FontHeight(Game& game, const char* name) {
@@ -286,6 +357,7 @@ constexpr ScriptFunction Functions[] = {
     Bind<"GetSafeGlobalProperty", &Game::GetSafeGlobalProperty>(),
     Bind<"SaveGlobalData", &Game::SaveGlobalData>(),
     Bind<"LoadGlobalData", &Game::LoadGlobalData>(),
+    {"GetTranslationFormatted", GetTranslationFormatted},
 };
 
 } // namespace

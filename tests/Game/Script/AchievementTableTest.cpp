@@ -62,10 +62,63 @@ check("GetPropertyList", table.concat(A.GetPropertyList(c), ","), "3,Hoarder")
 check("GetPropertyNames", table.concat(A.GetPropertyNames(c), ","), "Stars,Title")
 A.SetProperty(c, "Stars", nil)
 check("SetProperty nil removes", table.concat(A.GetPropertyNames(c), ","), "Title")
+A.Start(c)
+check("Start", #A.GetStartedTime(c), 64)
+A.AddProgress(c, 2)
+check("AddProgress", A.GetCurrentProgress(c), 2)
+check("AddProgress reveals", A.GetRevealed(c), true)
+A.SetProgress(c, 1, true)
+check("SetProgress increment-only", A.GetCurrentProgress(c), 2)
+A.SetProgress(c, 1, false)
+check("SetProgress", A.GetCurrentProgress(c), 1)
+A.ResetProgress(c)
+check("ResetProgress", A.GetCurrentProgress(c), 0)
+A.AddProgress(c, 9)
+check("AddProgress clamps", A.GetCurrentProgress(c), 5)
+check("AddProgress achieves", A.GetAchieved(c), true)
+A.Reset(c)
+check("Reset", A.GetAchieved(c), false)
+check("Reset hides a secret", A.GetRevealed(c), false)
+A.Reveal(c)
+check("Reveal", A.GetRevealed(c), true)
+A.Fail(c)
+check("Fail", A.GetFailed(c), true)
+A.Achieve(c)
+check("a failed record is not achieved", A.GetAchieved(c), false)
+A.Reveal("Finisher")
+check("Reveal of a record that is not secret", A.GetRevealed("Finisher"), false)
+A.Achieve("Finisher")
+check("Achieve", A.GetAchieved("Finisher"), true)
 )");
     EXPECT_EQ(faults, "");
     EXPECT_THAT(Unreached("Achievement"), IsEmpty());
     EXPECT_THAT(Fatals(), IsEmpty());
+    EXPECT_THAT(Warnings(), IsEmpty());
+}
+
+TEST_F(AchievementTableTest, OperationsRaiseTheirGlobalEventsWithTheName) {
+    AddHandler(room, "AchievementProgress", "return function(this, name) Seen[#Seen + 1] = 'progress ' .. name end");
+    AddHandler(room, "AchievementAchieved", "return function(this, name) Seen[#Seen + 1] = 'achieved ' .. name end");
+    AddHandler(room, "AchievementFailed", "return function(this, name) Seen[#Seen + 1] = 'failed ' .. name end");
+    game->RegisterGlobalEvent(InternString("AchievementProgress"), room);
+    game->RegisterGlobalEvent(InternString("AchievementAchieved"), room);
+    game->RegisterGlobalEvent(InternString("AchievementFailed"), room);
+    Run("Seen = {}");
+    // Past the maximum: clamped and achieved once; a second call only reports progress.
+    Run("A.AddProgress('Collector', 7); A.AddProgress('Collector', 1)");
+    // A record that is not failable warns and fails all the same.
+    Run("A.Fail('Finisher')");
+    Frame(0.0f, 0.0f, 0);
+    EXPECT_EQ(Eval("table.concat(Seen, ', ')"),
+              "progress Collector, achieved Collector, progress Collector, failed Finisher");
+    EXPECT_EQ(game->FindAchievement("Collector")->CurrentProgress, 5u);
+    EXPECT_TRUE(Warned("Trying to fail achievement `Finisher` which is not marked as failable."));
+    Run("A.AddProgress('Finisher', 1)");
+    EXPECT_EQ(game->FindAchievement("Finisher")->CurrentProgress, 0u);
+    game->FindAchievement("Finisher")->Reset();
+    Run("A.SetProgress('Finisher', 2, false)");
+    EXPECT_TRUE(Warned("Trying to set progress (2) to achievement `Finisher` which has 0 maximum progress."));
+    EXPECT_TRUE(game->FindAchievement("Finisher")->Achieved);
 }
 
 TEST_F(AchievementTableTest, OtherClassesAndRecordsNoLongerCurrentWarnAndGiveNil) {

@@ -187,6 +187,7 @@ G.SetSafeGlobalProperty(Game, "Coins", 5)
 check("SafeGlobalProperty", G.GetSafeGlobalProperty(Game, "Coins"), 5)
 G.SaveGlobalData(Game)
 check("LoadGlobalData", type(G.LoadGlobalData(Game)), "boolean")
+check("GetTranslationFormatted", type(G.GetTranslationFormatted(Game, "[Texts]Hello", 1)), "string")
 )");
     EXPECT_EQ(faults, "");
     // The Game's load needs a whole game on disk; its own tests run it. CopyToMyPictures has its
@@ -219,7 +220,8 @@ TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing)
 TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
     EXPECT_EQ(Eval("G.GetCVar(Game, 'cvGameName')"), cvGameName.Get());
     // Unknown names, and the setting that holds the property store's key, read as unknown.
-    for (const char* name : {"cvNoSuchVariable", "cvPropertyStoreKey"}) {
+    static CVar<std::string, 0> testKey("cvScriptTestKey", "secret");
+    for (const char* name : {"cvNoSuchVariable", "cvPropertyStoreKey", "cvScriptTestKey"}) {
         log.Clear();
         EXPECT_EQ(Eval("G.GetCVar(Game, '" + std::string(name) + "')"), "nil") << name;
         EXPECT_THAT(Warnings(), ElementsAre("Trying to get unknown CVar '" + std::string(name) + "'")) << name;
@@ -228,6 +230,7 @@ TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
         EXPECT_THAT(Warnings(), ElementsAre("Trying to set unknown CVar `" + std::string(name) + "`")) << name;
     }
     EXPECT_NE(cvPropertyStoreKey.Get(), "stolen");
+    EXPECT_EQ(testKey.Get(), "secret");
     // The count test of GetCVar is fatal; a name that is not a string is a Lua argument error.
     for (const char* call : {"G.GetCVar(Game)", "G.GetCVar(Game, 'cvShowFPS', 1)"}) {
         const size_t before = Fatals().size();
@@ -241,6 +244,18 @@ TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
     log.Clear();
     EXPECT_EQ(Eval("G.SetCVar(Game, 'cvShowFPS')"), "nil");
     EXPECT_THAT(Warnings(), ElementsAre("Not enough arguments (wanted 3, got 2)!", "    in call to function SetCVar"));
+}
+
+TEST_F(GameTableTest, TranslationFormattedKeys) {
+    EXPECT_EQ(Eval("G.GetTranslationFormatted(Game, '')"), "");
+    EXPECT_EQ(Eval("G.GetTranslationFormatted(nil, '[Texts]Missing', 1, 'two')"), "#NOTEXT#");
+    for (const char* call : {"G.GetTranslationFormatted(Game)", "G.GetTranslationFormatted(Game, nil, 1)"}) {
+        const size_t before = Fatals().size();
+        EXPECT_EQ(Eval(call), "") << call;
+        EXPECT_THAT(FatalsAfter(before),
+                    ElementsAre(HasSubstr("Could not create format string, first argument must be translation key")))
+            << call;
+    }
 }
 
 TEST_F(GameTableTest, ThisOfAnotherClassWarnsAndGivesNil) {

@@ -1,0 +1,91 @@
+// The operations of one achievement record: its state changes and the global events they raise.
+// Records talk to the platform only once the achievements module has given them a handle; until
+// then (Handle 0) nothing but the record and the events change.
+#include "Engine/Foundation/Core/Log.h"
+#include "Engine/Game/Achievement.h"
+#include "Engine/Game/Game.h"
+
+#include <SDL.h>
+
+namespace ZYL {
+
+namespace {
+
+void Raise(const char* event, const Achievement& record) {
+    if (TheGame) TheGame->CallGlobalEvent(event, Property(record.Name));
+}
+
+} // namespace
+
+void Achievement::Start() {
+    if (Failed) return;
+    StartedTime = SDL_GetTicks64();
+    Raise("AchievementStarted", *this);
+}
+
+void Achievement::Reset() {
+    Failed = false;
+    if (IsSecret) Revealed = false;
+    StartedTime = 0;
+    CurrentProgress = 0;
+    Achieved = false;
+    Raise("AchievementReset", *this);
+}
+
+void Achievement::ResetProgress() {
+    CurrentProgress = 0;
+    Raise("AchievementResetProgress", *this);
+}
+
+void Achievement::Fail() {
+    if (Failed) return;
+    if (!Failable) LogWarning("Trying to fail achievement `%s` which is not marked as failable.", Name.c_str());
+    Failed = true;
+    Raise("AchievementFailed", *this);
+}
+
+void Achievement::Reveal() {
+    if (!IsSecret || Revealed) return;
+    Revealed = true;
+    Raise("AchievementRevealed", *this);
+}
+
+void Achievement::AddProgress(uint32_t amount) {
+    if (Failed) return;
+    if (MaxProgress == 0)
+        LogWarning("Trying to add progress (%u) to achievement `%s` which has 0 maximum progress.", amount,
+                   Name.c_str());
+    CurrentProgress += amount;
+    if (RevealedOnProgress) Reveal();
+    Raise("AchievementProgress", *this);
+    if (CurrentProgress >= MaxProgress) {
+        CurrentProgress = MaxProgress;
+        Achieve();
+    }
+}
+
+void Achievement::SetProgress(uint32_t value, bool incrementOnly) {
+    if (Failed) return;
+    if (MaxProgress == 0)
+        LogWarning("Trying to set progress (%u) to achievement `%s` which has 0 maximum progress.", value,
+                   Name.c_str());
+    if (incrementOnly && CurrentProgress >= value) return;
+    CurrentProgress = value;
+    if (value < MaxProgress) {
+        Raise("AchievementProgress", *this);
+        if (RevealedOnProgress) Reveal();
+    } else {
+        CurrentProgress = MaxProgress;
+        Achieve();
+    }
+}
+
+void Achievement::Achieve() {
+    if (Failed || Achieved) return;
+    Achieved = true;
+    // A secret record is revealed by its achievement, without an event of its own.
+    if (IsSecret) Revealed = true;
+    Raise("AchievementAchieved", *this);
+}
+
+} // namespace ZYL
