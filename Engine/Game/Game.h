@@ -12,6 +12,7 @@
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Foundation/Storage/Profiles.h"
 #include "Engine/Game/Achievement.h"
+#include "Engine/Game/Social/SocialCallbacks.h"
 #include "Engine/Scene/Drawables/Translation.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/GameServices.h"
@@ -232,6 +233,15 @@ public:
     Achievement* FindAchievement(const char* name);
     void ResetAchievements();
     void UpdateAchievements();
+    // What AchievementsCallback calls when the achievements module has finished an update.
+    void OnAchievementsUpdated(bool success, const ZYL::Social::SocialResponse& response);
+
+    // --- Social APIs (GameSocial.cpp) -----------------------------------------------------------
+    // The callback scriptable, when given, receives the API's answer events.
+    bool StartConnectingAPI(const char* name, Scriptable* callback);
+    bool DisconnectAPI(const char* name);
+    bool IsAPIConnected(const char* name);
+    bool IsAPILoaded(const char* name);
 
     // --- Cursors, resolution, pause, exit -------------------------------------------------------
     void SetCursor(const char* name) override;
@@ -430,6 +440,9 @@ public:
     FS::File BytecodeFile;
     FileView BytecodeView;
     Scene* PauseScene = nullptr;
+    // The achievements module's update reports here; every module's global callback.
+    ZYL::Social::CallbackSocialProxy AchievementsCallback;
+    ZYL::Social::GlobalSocialProxy GlobalCallback;
     SocialManager* Social = nullptr;
     int32_t SavedBlockInputCounter = 0;
     bool SavedUseHardwareCursors = true;

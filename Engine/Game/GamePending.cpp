@@ -5,6 +5,7 @@
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Game/Achievement.h"
 #include "Engine/Game/Game.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Model/Serializer.h"
 
 namespace ZYL {
@@ -19,7 +20,10 @@ Achievement* Game::FindAchievement(const char* name) {
 void Game::ResetAchievements() {
     Achievements = BaseAchievements;
 }
-void Game::UpdateAchievements() {}
+void Game::UpdateAchievements() {
+    if (Social::IAchievementsModule* module = Social::GetAchievementsModule()) module->Update(&AchievementsCallback);
+}
+void Game::OnAchievementsUpdated(bool, const Social::SocialResponse&) {}
 
 void WriteAchievementList(Serializer& serializer, const char* field, const std::vector<Achievement>& list) {
     serializer.OpenElement(field);
