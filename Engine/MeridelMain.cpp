@@ -5,6 +5,7 @@
 #include "Engine/Game/Game.h"
 #include "Engine/Game/Script/GameScriptBridge.h"
 #include "Engine/Game/Script/ScriptServices.h"
+#include "Engine/Game/Social/SocialSubsystem.h"
 #include "Engine/Scene/Model/EngineRand.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Model/FileSaveStore.h"
@@ -19,6 +20,7 @@ int main(int argumentCount, char** arguments) {
     factories.soundEngine = ZYL::MakeSoundSubsystem;
     factories.renderer = [] { return std::make_unique<ZYL::RendererSubsystem>(); };
     factories.scripts = ZYL::MakeMainScripts;
+    factories.socials = ZYL::Social::MakeSocialSubsystem;
     // The Game is the path factory's "/": made when first asked for, registered under that path.
     factories.game = []() -> ZYL::IAppGame* {
         ZYL::Scriptable* root = ZYL::GetOrCreateScriptable("/");

@@ -1,3 +1,14 @@
+# Precompiled headers cut a clean build (the CI's) by a good part; ccache, which local builds use,
+# does not cache files built with them, so they stay off when a compiler launcher is set.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(zyl_pch_default OFF)
+else()
+  set(zyl_pch_default ON)
+endif()
+option(ZYL_PCH "Build with precompiled headers" ${zyl_pch_default})
+set(ZYL_PCH_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+  <string> <string_view> <unordered_map> <vector>)
+
 # zyl_library(name folder [EXCLUDE files...] [EXCLUDE_DIRS subfolders...] [LIBS libs...])
 # One static library from every .cpp under the folder but the excluded files and subfolders. Files under a folder named
 # "cxx17" build as C++17 in a side library (LEMON does not compile as C++20).
@@ -24,6 +35,9 @@ function(zyl_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}
     ${YUV_INCLUDE_DIR} ${RAPIDXML_INCLUDE_DIR} ${RAPIDJSON_INCLUDE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ZYL_PCH)
+    target_precompile_headers(${name} PRIVATE ${ZYL_PCH_HEADERS})
+  endif()
   if(cxx17_sources)
     add_library(${name}_cxx17 STATIC ${cxx17_sources})
     set_target_properties(${name}_cxx17 PROPERTIES CXX_STANDARD 17)

@@ -9,6 +9,8 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Game/EngineKinds.h"
 #include "Engine/Game/GameScripts.h"
+#include "Engine/Game/Social/SocialManager.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Model/SceneRenderer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
@@ -72,6 +74,14 @@ Game::~Game() {
     if (GetGameServices() == this) SetGameServices(nullptr);
     if (TheGame == this) TheGame = nullptr;
     if (Resources && Resources->GameInfo == &saveInfo) Resources->GameInfo = nullptr;
+    // The modules outlive the Game: they must not keep its callback or its manager's query.
+    for (Social::ISocialModule* module : Social::GetAllSocialModules()) {
+        if (module->GetGlobalCallback() == &GlobalCallback) module->SetGlobalCallback(nullptr);
+        if (auto* overlays = dynamic_cast<Social::ISocialOverlaysModule*>(module))
+            overlays->InterstitialsAllowedQuery = nullptr;
+    }
+    delete Social;
+    Social = nullptr;
     if (Resources && GetSaveSlots() == Resources) SetSaveSlots(nullptr);
     // The sub-scenes and objects go with the Scene part; the resource manager outlives the Game
     // (the exit deletes it afterwards).
@@ -120,16 +130,55 @@ IAppResources* Game::GetResources() {
     return Resources;
 }
 
+namespace {
+
+// The profile rules ask the identity module in its slot.
+class SocialProfileIdentity final : public IProfileIdentity {
+public:
+    bool IsSingleProfile() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        return identity && identity->IsSingleProfile();
+    }
+    String GetUserName() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        return identity ? identity->GetUserName() : String();
+    }
+    uint64_t GetUserID() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        return identity ? identity->GetUserID() : 0;
+    }
+    String GetOwnerName() const override {
+        Social::IIdentityModule* identity = Social::GetIdentityModule();
+        if (!identity) return String();
+        Social::SocialAPI* owner = identity->GetOwner();
+        return owner ? owner->GetName() : identity->GetAPIName();
+    }
+};
+
+SocialProfileIdentity socialProfileIdentity;
+
+} // namespace
+
 void Game::InitSocial() {
-    // The social manager arrives with the social layer; until then the scripts' SocialManager
-    // table names nothing.
-    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, Social);
+    delete Social;
+    Social = new SocialManager();
+    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, static_cast<Typeable*>(Social));
     TheGame = this;
     SetGameServices(this);
     if (TheRenderer) {
         TheRenderer->backgroundCallback = [](void*, int) {};
         TheRenderer->backgroundArgument = this;
     }
+    for (Social::ISocialModule* module : Social::GetAllSocialModules())
+        module->SetGlobalCallback(&GlobalCallback);
+    AchievementsCallback.SetFunction(
+        [this](bool success, const Social::SocialResponse& response) { OnAchievementsUpdated(success, response); });
+    // A test may have given the Game an identity of its own.
+    if (!Identity) SetProfileIdentity(&socialProfileIdentity);
+    SocialManager* manager = Social;
+    for (Social::ISocialModule* module : Social::GetModulesOfKind("SocialOverlays"))
+        if (auto* overlays = dynamic_cast<Social::ISocialOverlaysModule*>(module))
+            overlays->InterstitialsAllowedQuery = [manager] { return manager->AreInterstitialsAllowed(); };
     SafeProperties.Open(Resources->GetRootFolder());
 }
 

@@ -12,6 +12,7 @@
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Foundation/Storage/Profiles.h"
 #include "Engine/Game/Achievement.h"
+#include "Engine/Game/Social/SocialCallbacks.h"
 #include "Engine/Scene/Drawables/Translation.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/GameServices.h"
@@ -236,6 +237,8 @@ public:
     // The definition's records as they are, with a reset event each; the profile is written.
     void DebugResetAllAchievements();
     void UpdateAchievements();
+    // What AchievementsCallback calls when the achievements module has finished an update.
+    void OnAchievementsUpdated(bool success, const ZYL::Social::SocialResponse& response);
 
     // --- Cursors, resolution, pause, exit -------------------------------------------------------
     void SetCursor(const char* name) override;
@@ -419,6 +422,9 @@ public:
     FS::File BytecodeFile;
     FileView BytecodeView;
     Scene* PauseScene = nullptr;
+    // The achievements module's update reports here; every module's global callback.
+    ZYL::Social::CallbackSocialProxy AchievementsCallback;
+    ZYL::Social::GlobalSocialProxy GlobalCallback;
     SocialManager* Social = nullptr;
     int32_t SavedBlockInputCounter = 0;
     bool SavedUseHardwareCursors = true;

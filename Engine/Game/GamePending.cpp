@@ -5,13 +5,17 @@
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Game/Achievement.h"
 #include "Engine/Game/Game.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Model/Serializer.h"
 
 namespace ZYL {
 
 // --- Achievements (pending) -------------------------------------------------------------------------
 
-void Game::UpdateAchievements() {}
+void Game::UpdateAchievements() {
+    if (Social::IAchievementsModule* module = Social::GetAchievementsModule()) module->Update(&AchievementsCallback);
+}
+void Game::OnAchievementsUpdated(bool, const Social::SocialResponse&) {}
 
 // --- Preloading (pending) ---------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Game/Game.h"
 #include "Engine/Game/GameScripts.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
 
@@ -165,7 +166,7 @@ void RunExitSteps(Game* game) {
     if (Scene* optionBox = game->GetSceneByName("OptionBox")) optionBox->Deactivate();
     game->SaveGame(false);
     game->SafeProperties.Close();
-    // The social modules' callbacks are cleared with the social layer, which is not built in yet.
+    Social::ClearGlobalCallbacks();
     TheGame = nullptr;
     ResourceManager* resources = game->Resources;
     if (resources) resources->StopLoaderThread();

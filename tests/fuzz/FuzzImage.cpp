@@ -3,6 +3,23 @@
 #include "Engine/Foundation/Render/ImageDecoder.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <cstdlib>
+
+namespace {
+
+// A damaged header may ask for pictures of up to a gigabyte, which the decoder allows; decoding
+// those takes seconds each. Refusing blocks above this size keeps every run short and sends
+// such inputs down the allocation-failure path instead.
+constexpr size_t LargestBlock = size_t(4) << 20;
+
+void* AllocateUpToLimit(size_t size) {
+    return size > LargestBlock ? nullptr : std::malloc(size);
+}
+
+const ZYL::ImageAllocator limitedAllocator{AllocateUpToLimit, std::free};
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZYL::Fuzz::QuietEngine();
     return 0;
@@ -12,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ZYL;
     for (uint32_t flags : {0u, ImageDecodePowerOfTwo}) {
         ImageDescriptor image;
-        if (DecodeImageMemory(image, data, size, flags) == 0) {
+        if (DecodeImageMemory(image, data, size, flags, &limitedAllocator) == 0) {
             // Every byte the descriptor promises must be there.
             volatile uint8_t sum = 0;
             const size_t bytes = size_t(image.canvasWidth) * image.canvasHeight * image.channels;
@@ -22,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (image.alphaMask && image.width && image.height)
                 sum = uint8_t(sum + image.alphaMask[(size_t(image.width) * image.height - 1) / 8]);
         }
-        FreeImageDescriptor(image);
+        FreeImageDescriptor(image, &limitedAllocator);
     }
     return 0;
 }

@@ -15,14 +15,6 @@
 
 namespace ZYL::Fuzz {
 
-// Fatal reports are an expected outcome of a damaged file: the engine shows them and the game
-// goes on or ends. Only memory errors, undefined behaviour and leaks are findings.
-inline void QuietEngine() {
-    SetMainThread();
-    RemoveLogSinks();
-    SetFatalErrorHook([](const std::string&) {});
-}
-
 // A folder of this process, removed at exit.
 class WorkFolderHolder {
 public:
@@ -41,6 +33,19 @@ public:
 inline const std::string& WorkFolder() {
     static const WorkFolderHolder folder;
     return folder.path;
+}
+
+// Fatal reports are an expected outcome of a damaged file: the engine shows them and the game
+// goes on or ends. Only memory errors, undefined behaviour, time-outs and leaks are findings.
+inline void QuietEngine() {
+    SetMainThread();
+    SetFatalErrorHook([](const std::string&) {});
+    // Until a log file has been opened the log keeps every line for it; kept lines would look like
+    // a leak to the fuzzer after each input and make it scan the heap. Opening and closing a log
+    // in the work folder ends that; the console channel gets a name of this process.
+    setenv("ZYL_DEBUG_CONSOLE_NAME", ("ZYLFuzzConsole" + std::to_string(getpid())).c_str(), 1);
+    OpenLogFileIn(WorkFolder());
+    CloseLog();
 }
 
 // Writes the input into the work folder under the name and gives its path.

@@ -306,5 +306,8 @@ CVar<int, 0> cvForcedWindowWidth("cvForcedWindowWidth", 0);
 CVar<double, 2> cvEmulatedResolutionY("cvEmulatedResolutionY", 768.0);
 CVar<double, 2> cvEmulatedResolutionX("cvEmulatedResolutionX", 1366.0);
 CVar<double, 0> cvScaledPPSArea("cvScaledPPSArea", 10000.0);
+// The key that scrambles "data/socials.json" as 32 hex digits. Every byte has its high bit set, and
+// the first three turn a UTF-8 byte-order mark into ",%N", so plain text never reads as JSON.
+CVar<std::string, 0> cvSocialsKey("cvSocialsKey", "c39ef184b6d9aa8fe597ccb281fad49b");
 
 } // namespace ZYL

@@ -156,5 +156,6 @@ extern CVar<int, 0> cvForcedWindowWidth;
 extern CVar<double, 2> cvEmulatedResolutionY;
 extern CVar<double, 2> cvEmulatedResolutionX;
 extern CVar<double, 0> cvScaledPPSArea;
+extern CVar<std::string, 0> cvSocialsKey;
 
 } // namespace ZYL

@@ -192,6 +192,14 @@ constexpr ScriptFunction Functions[] = {
         return all;
     }>(),
     Bind<"UpdateAchievements", &Game::UpdateAchievements>(),
+    // The profile's records become the definition's; each announces its reset; the profile is
+    // written. (The achievements module's part belongs to the social layer.)
+    Bind<"DEBUG_ResetAllAchievements", +[](Game& game) {
+        game.GetAchievements() = game.GetBaseAchievements();
+        for (const Achievement& record : game.GetAchievements())
+            game.CallGlobalEvent("AchievementReset", Property(record.Name));
+        game.SaveProfileData();
+    }>(),
     Bind<"GetRootDataPath", +[](Game& game) {
         const ResourceManager* resources = game.GetResourceManager();
         return resources ? resources->GetDataRoot() : String();
@@ -337,6 +345,7 @@ constexpr ScriptFunction Functions[] = {
     Bind<"LogDebug", +[](Game&, const char*) {}>(),
     Bind<"LogVerbose", +[](Game&, const char*) {}>(),
     Bind<"LogInfo", +[](Game&, const char* text) { LogMessage("%s", text); }>(),
+    Bind<"DumpSoundInstances", +[](Game&, bool) {}>(),
     Bind<"GetIsExitToMainMenu", &Game::GetIsExitToMainMenu>(),
     Bind<"OpenWebsite", +[](Game&, const char* address) { OpenWebAddress(address); }>(),
     // Whether the copy succeeded is not returned.

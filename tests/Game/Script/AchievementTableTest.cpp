@@ -121,6 +121,20 @@ TEST_F(AchievementTableTest, OperationsRaiseTheirGlobalEventsWithTheName) {
     EXPECT_TRUE(game->FindAchievement("Finisher")->Achieved);
 }
 
+TEST_F(AchievementTableTest, DebugResetGivesTheDefinitionsRecordsBack) {
+    Achievement definition;
+    definition.Name = "Collector";
+    definition.MaxProgress = 5;
+    game->GetBaseAchievements() = {definition};
+    AddHandler(room, "AchievementReset", "return function(this, name) Seen[#Seen + 1] = name end");
+    game->RegisterGlobalEvent(InternString("AchievementReset"), room);
+    Run("Seen = {}; A.AddProgress('Collector', 3); G.DEBUG_ResetAllAchievements(Game)");
+    Frame(0.0f, 0.0f, 0);
+    ASSERT_EQ(game->GetAchievements().size(), 1u);
+    EXPECT_EQ(game->GetAchievements()[0].CurrentProgress, 0u);
+    EXPECT_EQ(Eval("table.concat(Seen, ', ')"), "Collector");
+}
+
 TEST_F(AchievementTableTest, OtherClassesAndRecordsNoLongerCurrentWarnAndGiveNil) {
     Run("c = G.GetAchievement(Game, 'Collector')");
     for (const char* call : {"A.GetName(room)", "A.GetName(Game)", "O.GetShown(c)", "S.GetActive(c)"}) {

@@ -36,6 +36,12 @@ std::string GameBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "meridel";
 }
 
+// An empty social configuration as the build scrambled it.
+std::string EmptySocials() {
+    const char* binaryDir = std::getenv("ZYL_BINARY_DIR");
+    return ReadFile(fs::path(binaryDir ? binaryDir : ".") / "fixtures/socials/empty.json");
+}
+
 // The script set-up every game needs: the function tables, CreateMeta and InitializeGame.
 const char* const GlobalScript = "Scriptable, Object, Scene, Game = {}, {}, {}, {}\n"
                                  "Achievement, TaskList, SocialManager = {}, {}, {}\n"
@@ -161,7 +167,7 @@ const char* const ConfigWithWarnings = "Config = { cvVSync = false, cvDisablePau
 TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
     GameFolder folder;
     WriteFile(folder.Data() / "config.lua", ConfigWithWarnings);
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t game = folder.Start(1);
     ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
     kill(game, SIGTERM);
@@ -183,7 +189,7 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
 
 TEST(MeridelProgram, WithoutAConfigFileStartsWithTheDefaults) {
     GameFolder folder;
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t game = folder.Start(1);
     ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
     kill(game, SIGINT);
@@ -196,7 +202,7 @@ TEST(MeridelProgram, WithoutAConfigFileStartsWithTheDefaults) {
 TEST(MeridelProgram, ASecondCopyLeavesTheFirstAndItsLogAlone) {
     GameFolder folder;
     WriteFile(folder.Data() / "config.lua", ConfigWithWarnings);
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t first = folder.Start(1);
     ASSERT_TRUE(folder.WaitForStartUp(first)) << ReadFile(folder.Errors(1));
     const std::string logBefore = ReadFile(folder.SaveFolder() / "zyl.log");
@@ -242,7 +248,7 @@ TEST(MeridelProgram, AFatalReportInCIDumpsOnceAndEndsWithCodeThree) {
 TEST(MeridelProgram, AGlobalScriptWithoutItsTablesIsFatal) {
     GameFolder folder;
     WriteFile(folder.Data() / "global.lua", "Scriptable = {}\nfunction CreateMeta(engine) end\n");
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t game = folder.Start(1);
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("ZYL Error: Error: No global table `Object' for the functions"),
@@ -254,7 +260,7 @@ TEST(MeridelProgram, AGlobalScriptWithoutItsTablesIsFatal) {
 TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
     GameFolder folder;
     WriteFile(folder.Data() / "config.lua", "DefineCVar('cvBad', 'vector', 1)\n");
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t game = folder.Start(1);
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("Invalid CVar type 'vector'!"), std::string::npos);
@@ -270,7 +276,7 @@ TEST(MeridelProgram, ABrokenConfigFileIsFatalBeforeTheLogOpens) {
 
 TEST(MeridelProgram, ACrashLeavesOneDump) {
     GameFolder folder;
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t game = folder.Start(1);
     ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
     kill(game, SIGSEGV);
@@ -284,7 +290,7 @@ TEST(MeridelProgram, ACrashLeavesOneDump) {
 
 TEST(MeridelProgram, SDLThatCannotStartEndsWithCodeThree) {
     GameFolder folder;
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     const pid_t game = folder.Start(1, {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_EQ(folder.Wait(game), 3);
     EXPECT_NE(ReadFile(folder.Errors(1)).find("Unable to init SDL: "), std::string::npos);
@@ -295,7 +301,7 @@ TEST(MeridelProgram, SDLThatCannotStartEndsWithCodeThree) {
 // exit saves the profile, the globals, the game and its scenes, and closes the property store.
 TEST(MeridelProgram, ARunLeavesTheSaveFilesInTheProfileFolder) {
     GameFolder folder;
-    WriteFile(folder.Data() / "socials.json", "{}");
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
     WriteFile(folder.GameData() / "game.xml",
               "<?xml version=\"1.0\" ?><game><subscenes><elements count=\"1\"><e><![CDATA[Hall]]></></></>"
               "<SaveDisabled>false</></>");
