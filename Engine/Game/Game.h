@@ -240,6 +240,13 @@ public:
     // What AchievementsCallback calls when the achievements module has finished an update.
     void OnAchievementsUpdated(bool success, const ZYL::Social::SocialResponse& response);
 
+    // --- Social APIs (GameSocial.cpp) -----------------------------------------------------------
+    // The callback scriptable, when given, receives the API's answer events.
+    bool StartConnectingAPI(const char* name, Scriptable* callback);
+    bool DisconnectAPI(const char* name);
+    bool IsAPIConnected(const char* name);
+    bool IsAPILoaded(const char* name);
+
     // --- Cursors, resolution, pause, exit -------------------------------------------------------
     void SetCursor(const char* name) override;
     void SetResolution(int width, int height, bool fullscreen) override;
