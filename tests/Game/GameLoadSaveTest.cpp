@@ -2,6 +2,8 @@
 // leaves in a profile folder, reading them back, failed writes, killed saves, "bytecode.dat",
 // profiles, variants, the exit to the main menu and the Game's record.
 #include "GameTestSupport.h"
+#include "fixtures/FailingRename.h"
+#include "fixtures/FolderSnapshot.h"
 
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -20,21 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-// Renames whose target contains this text fail with EIO; every other rename goes through.
-std::string failingRenameTarget;
-} // namespace
-
-// The engine renames through the C library; this definition takes its place in the test program so
-// a rename can be made to fail.
-extern "C" int rename(const char* from, const char* to) {
-    if (!failingRenameTarget.empty() && std::string(to).find(failingRenameTarget) != std::string::npos) {
-        errno = EIO;
-        return -1;
-    }
-    return renameat(AT_FDCWD, from, AT_FDCWD, to);
-}
-
 namespace ZYL::Testing {
 namespace {
 
@@ -47,24 +34,6 @@ std::string SceneFile(const std::string& name, const std::string& body, const st
         list += "<e><![CDATA[" + sub + "]]></>";
     return "<?xml version=\"1.0\" ?><scene name=\"" + name + "\"><Name><![CDATA[" + name + "]]></>" + body + list +
            "</></><objects><elements count=\"0\"></></></>";
-}
-
-// Every file and folder below the folder, relative, folders ending in "/".
-std::set<std::string> Tree(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_directory()) name += "/";
-        names.insert(name);
-    }
-    return names;
-}
-
-std::map<std::string, std::string> Contents(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
-    return files;
 }
 
 class GameLoadSave : public GameTest {

@@ -9,6 +9,7 @@
 #include "Engine/Foundation/Sound/SoundEngine.h"
 #include "Engine/Foundation/Storage/PropertyStore.h"
 #include "Engine/Game/Game.h"
+#include "Engine/Game/GameTranslationScript.h"
 #include "Engine/Game/Script/ScriptEntityClasses.h"
 #include "Engine/Game/Script/ScriptTables.h"
 #include "Engine/Scene/Drawables/TextFormat.h"
@@ -97,84 +98,6 @@ Point RendererWindowSize() {
 }
 
 
-// One script value into a formatted translation: numbers by the item's modifier, strings as keys
-// to translate ("t" or none), as they stand ("s") or as the name of a Game property ("p").
-void AppendScriptArgument(lua_State* state, int index, std::string_view modifier, WideString& out) {
-    const char kind = modifier.empty() ? '\0' : modifier[0];
-    switch (lua_type(state, index)) {
-    case LUA_TNUMBER: {
-        const double value = lua_tonumber(state, index);
-        if (kind == 'i')
-            out += Utf8ToUtf16(std::to_string(ScriptState::RoundToInt32(value)));
-        else
-            AppendFormattedNumber(value, modifier, index, out);
-        return;
-    }
-    case LUA_TSTRING: {
-        const String text = ScriptState::GetString(state, index);
-        if (kind == '\0' || kind == 't') {
-            std::optional<WideString> translated = TheGame ? TheGame->GetTranslation(text.c_str()) : std::nullopt;
-            if (!translated) {
-                LogWarning("No translation for key `%s`", text.c_str());
-                translated = u"#NOTEXT#";
-            }
-            out += *translated;
-        } else if (kind == 's') {
-            out += Utf8ToUtf16(text);
-        } else if (kind == 'p' && TheGame) {
-            out += Utf8ToUtf16(TheGame->GetProperty(text.c_str()).ToString());
-        }
-        return;
-    }
-    default:
-        LogWarning("%ith argument to format string should be either a string or a number", index - 2);
-        return;
-    }
-}
-
-// GetTranslationFormatted(this, key, ...): tests no count and does not read `this`.
-int GetTranslationFormatted(lua_State* state) {
-    ScriptState::EnterScriptFunction(state);
-    String result;
-    if (lua_isnoneornil(state, 2)) {
-        LogScriptError(state, "Could not create format string, first argument must be translation key");
-    } else {
-        const String key = ScriptState::GetString(state, 2);
-        std::optional<WideString> text;
-        if (!key.empty()) text = TheGame ? TheGame->GetTranslation(key.c_str()) : std::nullopt;
-        if (!key.empty() && !text) LogWarning("No translation for key `%s`", key.c_str());
-        if (text && !text->empty()) {
-            const int count = lua_gettop(state);
-            auto append = [state, count](int32_t item, std::string_view modifier, WideString& out) {
-                const int index = item + 3;
-                if (item < 0 || index > count) {
-                    LogWarning("There is no %ith argument provided", item + 1);
-                    return;
-                }
-                AppendScriptArgument(state, index, modifier, out);
-            };
-            WideString formatted;
-            if (ExpandFormatItems(*text, append, formatted)) result = Utf16ToUtf8(formatted);
-        }
-    }
-    lua_settop(state, 0);
-    ScriptState::PushString(state, std::string_view(result));
-    ScriptState::LeaveScriptFunction(nullptr);
-    return 1;
-}
-
-// A font's line height; the font is loaded at once when it is not, and released again.
-float FontHeight(Game& game, const char* name) {
-    ResourceManager* resources = game.GetResourceManager();
-    if (!resources || !name) return 0.0f;
-    String path = name;
-    if (path.rfind("Fonts/", 0) != 0) path = "Fonts/" + path;
-    ResourcePtr<Resource::Font> font = resources->GetFont(path);
-    if (!font) return 0.0f;
-    if (!font->IsLoaded()) font->Request(Resource::LevelSynchronous);
-    return font->GetLineHeight();
-}
-
 constexpr ScriptFunction Functions[] = {
     Bind<"GetGameVersion", +[](Game&) { return cvGameVersion.Get(); }>(),
     Bind<"IsTablet", +[](Game&) { return false; }>(),
@@ -182,6 +105,9 @@ constexpr ScriptFunction Functions[] = {
     Bind<"IsNoQuit", +[](Game&) { return false; }>(),
     {"GetCVar", GetCVar},
     {"SetCVar", SetCVar},
+    Bind<"GetTranslationMetadata", &Game::GetTranslationMetadata>(),
+    Bind<"HasTranslationRecord", &Game::HasTranslationRecord>(),
+    Bind<"GetTranslationUTF8Text", &Game::GetTranslationUTF8Text>(),
     Bind<"GetCurrentLanguage", +[](Game& game) { return game.CurrentLanguage; }>(),
     Bind<"CallGlobalEvent", &Game::CallGlobalEvent>(),
     Bind<"GetAchievement", &Game::FindAchievement>(),
@@ -248,7 +174,11 @@ constexpr ScriptFunction Functions[] = {
             fingers.push_back({static_cast<double>(finger.id), finger.x, finger.y, finger.pressure});
         return fingers;
     }>(),
-    Bind<"GetFontHeight", &FontHeight>(),
+    Bind<"DrawText", &Game::DrawText>(),
+    Bind<"DrawTextDirect", &Game::DrawTextDirect>(),
+    Bind<"GetFontHeight", &Game::GetFontHeight>(),
+    Bind<"IsValidTextForFont", &Game::IsValidTextForFont>(),
+    Bind<"GetTranslationWidth", &Game::GetTranslationWidth>(),
     Bind<"SetResolution", &Game::SetResolution>(),
     Bind<"GetResolution", +[](Game&) {
         const Renderer* renderer = TheRenderer;
@@ -294,17 +224,39 @@ constexpr ScriptFunction Functions[] = {
     Bind<"SetMusicVolume", &Game::SetMusicVolume>(),
     Bind<"GetGlobalSoundVolume", &Game::GetGlobalSoundVolume>(),
     Bind<"SetGlobalSoundVolume", &Game::SetGlobalSoundVolume>(),
+    Bind<"PlaySound", +[](Game& game, const char* name, float volume, bool loop, std::optional<float> fadeIn) {
+        game.PlaySound(name, volume, loop, fadeIn.value_or(0.0f));
+    }>(),
+    Bind<"StopSound", +[](Game& game, const char* name, std::optional<float> fade) {
+        game.StopSound(name, fade.value_or(0.0f));
+    }>(),
+    Bind<"PauseSound", +[](Game& game, const char* name, bool pause, std::optional<float> fade) {
+        game.PauseSound(name, pause, fade.value_or(0.0f));
+    }>(),
     Bind<"IsSoundPlaying", &Game::IsSoundPlaying>(),
+    Bind<"SetSoundVolume", +[](Game& game, const char* name, float volume, std::optional<float> fade) {
+        game.SetSoundVolume(name, volume, fade.value_or(0.0f));
+    }>(),
+    Bind<"GetSoundPosition", &Game::GetSoundPosition>(),
+    Bind<"SeekSound", &Game::SeekSound>(),
+    Bind<"GetSoundLength", &Game::GetSoundLength>(),
     Bind<"PlayMusic", &Game::PlayMusic>(),
+    Bind<"PauseMusic", &Game::PauseMusic>(),
     Bind<"StopMusic", &Game::StopMusic>(),
     Bind<"StopAllSounds", &Game::StopAllSounds>(),
     Bind<"FreezeAllSounds", +[](Game&, bool freeze) {
         if (GlobalSoundEngine) GlobalSoundEngine->SetDevicePaused(freeze);
     }>(),
+    Bind<"SuspendAllSounds", &Game::SuspendAllSounds>(),
     Bind<"RestoreAllSounds", +[](Game&) {
         if (GlobalSoundEngine) GlobalSoundEngine->ResumeSuspended();
     }>(),
     Bind<"GarbageCollectSounds", &Game::GarbageCollectSounds>(),
+    Bind<"GetSoundTags", &Game::GetSoundTags>(),
+    Bind<"GetSoundsByTag", &Game::GetSoundsByTag>(),
+    Bind<"PlayRandomSound", +[](Game& game, const char* tag, float volume, bool loop) {
+        return SymbolText(game.PlayRandomSound(InternString(tag), volume, loop));
+    }>(),
     Bind<"GetCursorObject", &Game::GetCursorObject>(),
     Bind<"GetCursorName", +[](Game& game) { return SymbolText(game.GetCursorName()); }>(),
     Bind<"SetUseHardwareCursors", &Game::SetUseHardwareCursors>(),
@@ -347,10 +299,10 @@ constexpr ScriptFunction Functions[] = {
     Bind<"LogInfo", +[](Game&, const char* text) { LogMessage("%s", text); }>(),
     Bind<"DumpSoundInstances", +[](Game&, bool) {}>(),
     Bind<"GetIsExitToMainMenu", &Game::GetIsExitToMainMenu>(),
-    Bind<"OpenWebsite", +[](Game&, const char* address) { OpenWebAddress(address); }>(),
+    Bind<"OpenWebsite", +[](Game& game, const char* address) { game.OpenWebsite(address); }>(),
     // Whether the copy succeeded is not returned.
-    Bind<"CopyToMyPictures", +[](Game&, const char* source, const char* fileName, bool overwrite) {
-        FS::CopyFileToMyPictures(source, fileName, RemoveWhitespace(cvGameName.Get()), overwrite);
+    Bind<"CopyToMyPictures", +[](Game& game, const char* source, const char* fileName, bool overwrite) {
+        game.CopyToMyPictures(source, fileName, overwrite);
     }>(),
     Bind<"ExitToMainMenu", &Game::ExitToMainMenu>(),
     Bind<"GetProfileSaveVersion", &Game::GetProfileSaveVersion>(),
@@ -366,7 +318,7 @@ constexpr ScriptFunction Functions[] = {
     Bind<"GetSafeGlobalProperty", &Game::GetSafeGlobalProperty>(),
     Bind<"SaveGlobalData", &Game::SaveGlobalData>(),
     Bind<"LoadGlobalData", &Game::LoadGlobalData>(),
-    {"GetTranslationFormatted", GetTranslationFormatted},
+    {"GetTranslationFormatted", LuaGetTranslationFormatted},
 };
 
 } // namespace

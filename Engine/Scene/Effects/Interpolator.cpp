@@ -5,6 +5,7 @@
 #include "Engine/Scene/Objects/Object.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace ZYL {
@@ -23,6 +24,28 @@ double LegFraction(double& time, double inTime) {
 }
 
 constexpr int32_t Interpolator2TargetCount = 2; // "Color", "Scale"
+
+// The end of a leg, the same for a number and a vector: Stop and Reset write their end and stop,
+// giving the Update result; Reverse swaps the ends and Restart goes on (no result).
+template <typename Value, typename Write, typename StopEffect>
+std::optional<bool> FinishLeg(int32_t atEnd, Value& start, Value& end, Write write, StopEffect stop) {
+    switch (atEnd) {
+    case AtEndStop:
+        write(end);
+        stop();
+        return false;
+    case AtEndReset:
+        write(start);
+        stop();
+        return true;
+    case AtEndReverse:
+        std::swap(start, end);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -50,26 +73,11 @@ void Interpolator::OnStart() {
 
 bool Interpolator::Update(double) {
     const int32_t count = std::size(NumberTargetWords);
-    if (Time >= InTime && AtEnd != AtEndRestart) {
-        switch (AtEnd) {
-        case AtEndStop:
-            WriteNumberTarget(*Owner, WavableProperty, count, EndValue);
-            Stop();
-            return false;
-        case AtEndReset:
-            WriteNumberTarget(*Owner, WavableProperty, count, StartValue);
-            Stop();
-            return true;
-        case AtEndReverse:
-            std::swap(StartValue, EndValue);
-            break;
-        default:
-            break;
-        }
-    }
+    auto write = [&](double value) { WriteNumberTarget(*Owner, WavableProperty, count, value); };
+    if (Time >= InTime && AtEnd != AtEndRestart)
+        if (const auto result = FinishLeg(AtEnd, StartValue, EndValue, write, [this] { Stop(); })) return *result;
     const double t = LegFraction(Time, InTime);
-    WriteNumberTarget(*Owner, WavableProperty, count,
-                      Ease(InterpolationFunction, StartValue, EndValue - StartValue, t));
+    write(Ease(InterpolationFunction, StartValue, EndValue - StartValue, t));
     return true;
 }
 
@@ -96,23 +104,11 @@ void Interpolator2::OnStart() {
 }
 
 bool Interpolator2::Update(double) {
-    if (Time >= InTime && AtEnd != AtEndRestart) {
-        switch (AtEnd) {
-        case AtEndStop:
-            WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, EndValue);
-            Stop();
-            return false;
-        case AtEndReset:
-            WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, StartValue);
-            Stop();
-            return true;
-        case AtEndReverse:
-            std::swap(StartValue, EndValue);
-            break;
-        default:
-            break;
-        }
-    }
+    auto write = [&](const Color& value) {
+        WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, value);
+    };
+    if (Time >= InTime && AtEnd != AtEndRestart)
+        if (const auto result = FinishLeg(AtEnd, StartValue, EndValue, write, [this] { Stop(); })) return *result;
     const float t = static_cast<float>(LegFraction(Time, InTime));
     const Color delta{EndValue.r - StartValue.r, EndValue.g - StartValue.g, EndValue.b - StartValue.b,
                       EndValue.a - StartValue.a};
@@ -124,7 +120,7 @@ bool Interpolator2::Update(double) {
     } else {
         value = EaseColor(InterpolationFunction, StartValue, delta, t);
     }
-    WriteVectorTarget(*Owner, WavableProperty, Interpolator2TargetCount, value);
+    write(value);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "fixtures/ResourceProbe.h"
 #include "fixtures/ImageFixtures.h"
-#include "fixtures/RenderRecordingDevice.h"
+#include "fixtures/ResourceRendererTest.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -19,24 +19,9 @@ using namespace Fixtures;
 using Resource::DrawModifications;
 using Resource::FrameTransform;
 
-class ImageResource : public Testing::RecordingRendererTest {
+// Power-of-two canvases, so that texture coordinates differ from picture fractions.
+class ImageResource : public Testing::ResourceRendererTest {
 protected:
-    void SetUp() override {
-        RecordingRendererTest::SetUp();
-        SetMainThread();
-        SetFatalErrorHook([this](const std::string& text) { fatalReports.push_back(text); });
-        // Power-of-two canvases, so that texture coordinates differ from picture fractions.
-        Start(1366, 768, 0, 1);
-        manager = std::make_unique<ResourceManager>(Testing::SaveFolderOf(saves));
-        manager->SetDataRoot(Testing::SaveFolderOf(data));
-        manager->SetLoadWaitPump([this] { renderer->ProcessTextureCommands(); });
-        SetCurrentMatrix(Matrix3::Identity());
-    }
-    void TearDown() override {
-        manager.reset();
-        SetFatalErrorHook({});
-        RecordingRendererTest::TearDown();
-    }
     // A 12 x 8 RGBA picture of the pattern, on a 16 x 8 canvas.
     ResourcePtr<Resource::Image> LoadedPattern() {
         data.Write("images/pattern.png",
@@ -53,9 +38,6 @@ protected:
         return quads;
     }
 
-    TempFolder data, saves;
-    std::unique_ptr<ResourceManager> manager;
-    std::vector<std::string> fatalReports;
 };
 
 TEST_F(ImageResource, AnUrgentLoadOnTheMainThreadIsReadyAtOnce) {

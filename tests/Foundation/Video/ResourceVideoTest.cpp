@@ -5,7 +5,7 @@
 
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
-#include "fixtures/RenderRecordingDevice.h"
+#include "fixtures/ResourceRendererTest.h"
 #include "fixtures/ResourceProbe.h"
 #include "fixtures/VideoFixtures.h"
 
@@ -44,24 +44,9 @@ VideoPictures ClipPictures(bool withAlpha) {
     return ::testing::AssertionSuccess();
 }
 
-class VideoResource : public Testing::RecordingRendererTest {
+// Power-of-two canvases: a 24 x 12 video sits on 32 x 16 textures.
+class VideoResource : public Testing::ResourceRendererTest {
 protected:
-    void SetUp() override {
-        RecordingRendererTest::SetUp();
-        SetMainThread();
-        SetFatalErrorHook([this](const std::string& text) { fatalReports.push_back(text); });
-        // Power-of-two canvases: a 24 x 12 video sits on 32 x 16 textures.
-        Start(1366, 768, 0, 1);
-        manager = std::make_unique<ResourceManager>(Testing::SaveFolderOf(saves));
-        manager->SetDataRoot(Testing::SaveFolderOf(data));
-        manager->SetLoadWaitPump([this] { renderer->ProcessTextureCommands(); });
-        SetCurrentMatrix(Matrix3::Identity());
-    }
-    void TearDown() override {
-        manager.reset();
-        SetFatalErrorHook({});
-        RecordingRendererTest::TearDown();
-    }
     ResourcePtr<Resource::Video> LoadedClip(bool withAlpha) {
         data.Write("clips/intro.zylv", BuildVideoContainer(EncodeVideo(ClipPictures(withAlpha))));
         auto video = manager->GetVideo("Clips/Intro.ZYLV");
@@ -70,9 +55,6 @@ protected:
     }
 
     static constexpr uint64_t CanvasBytes = 32 * 16 * 4;
-    TempFolder data, saves;
-    std::unique_ptr<ResourceManager> manager;
-    std::vector<std::string> fatalReports;
 };
 
 TEST_F(VideoResource, RealFramesPlaySeekAndPickAtTheDrawnSize) {

@@ -50,6 +50,9 @@ check("GetCVar", G.GetCVar(Game, "cvShowFPS"), false)
 G.SetCVar(Game, "cvShowFPS", true)
 check("SetCVar", G.GetCVar(Game, "cvShowFPS"), true)
 G.SetCVar(Game, "cvShowFPS", false)
+check("HasTranslationRecord", G.HasTranslationRecord(Game, "[Texts]Missing"), false)
+check("GetTranslationUTF8Text", G.GetTranslationUTF8Text(Game, "[Texts]Missing"), "")
+check("GetTranslationMetadata", G.GetTranslationMetadata(Game, "[Texts]Missing"), "")
 check("GetCurrentLanguage", type(G.GetCurrentLanguage(Game)), "string")
 G.CallGlobalEvent(Game, "Nothing", 1)
 check("GetAchievement missing", G.GetAchievement(Game, "none"), nil)
@@ -92,6 +95,10 @@ G.UnblockInput(Game)
 G.SetBlockInputCounter(Game, 0)
 check("GetFingers", type(G.GetFingers(Game)), "table")
 check("GetFontHeight of a missing font", type(G.GetFontHeight(Game, "Missing")), "number")
+G.DrawText(Game, "Missing", "[Texts]Missing", {0, 0}, {1, 1, 1}, 1, 1)
+G.DrawTextDirect(Game, "Missing", "text", {0, 0}, {1, 1, 1}, 1, 1, 1)
+check("IsValidTextForFont", type(G.IsValidTextForFont(Game, "Missing", "text")), "boolean")
+check("GetTranslationWidth", type(G.GetTranslationWidth(Game, "[Texts]Missing", "Missing")), "number")
 G.SetResolution(Game, 800, 600, false)
 check("GetResolution", type(G.GetResolution(Game)), "table")
 check("GetWindowSize", type(G.GetWindowSize(Game)), "table")
@@ -127,14 +134,28 @@ G.SetMusicVolume(Game, 0.25)
 check("MusicVolume", G.GetMusicVolume(Game), 0.25)
 G.SetGlobalSoundVolume(Game, 0.75)
 check("GlobalSoundVolume", G.GetGlobalSoundVolume(Game), 0.75)
+G.PlaySound(Game, "none", 1, false)
+G.PlaySound(Game, "none", 1, false, 0.5)
+G.StopSound(Game, "none")
+G.PauseSound(Game, "none", true, 0.5)
 check("IsSoundPlaying", G.IsSoundPlaying(Game, "none"), false)
+G.SetSoundVolume(Game, "none", 0.5)
+check("GetSoundPosition", type(G.GetSoundPosition(Game, "none")), "number")
+G.SeekSound(Game, "none", 1)
+check("GetSoundLength", type(G.GetSoundLength(Game, "none")), "number")
+G.PauseMusic(Game, true)
+G.PauseMusic(Game, false)
 G.PlayMusic(Game, "none")
 G.StopMusic(Game)
 G.StopAllSounds(Game, true)
 G.FreezeAllSounds(Game, true)
 G.FreezeAllSounds(Game, false)
+G.SuspendAllSounds(Game, false)
 G.RestoreAllSounds(Game)
 G.GarbageCollectSounds(Game, true)
+check("GetSoundTags", type(G.GetSoundTags(Game, "none")), "table")
+check("GetSoundsByTag", type(G.GetSoundsByTag(Game, "none")), "table")
+check("PlayRandomSound", G.PlayRandomSound(Game, "none", 1, false), "")
 check("GetCursorObject", G.GetCursorObject(Game), nil)
 check("GetCursorName", type(G.GetCursorName(Game)), "string")
 G.SetUseHardwareCursors(Game, false)
@@ -196,8 +217,13 @@ check("GetTranslationFormatted", type(G.GetTranslationFormatted(Game, "[Texts]He
     // own test with a private home.
     EXPECT_THAT(Unreached("Game", {"LoadGame", "CopyToMyPictures"}), IsEmpty());
     // A font that cannot be read is the resource layer's fatal report.
-    EXPECT_THAT(FatalsAfter(fatalsBefore),
-                ElementsAre(HasSubstr("Could not load font image"), HasSubstr("scripted failure")));
+    const std::vector<std::string> fatals = FatalsAfter(fatalsBefore);
+    EXPECT_THAT(fatals, Contains(HasSubstr("scripted failure")));
+    for (const std::string& text : fatals)
+        // Unknown fonts and sounds are the services' own fatal reports.
+        EXPECT_TRUE(text.find("scripted failure") != std::string::npos || text.find("font") != std::string::npos ||
+                    text.find("No sound named") != std::string::npos)
+            << text;
     EXPECT_TRUE(Warned("scripted warning"));
     EXPECT_TRUE(log.Contains("info line"));
     EXPECT_FALSE(log.Contains("debug line"));
@@ -246,6 +272,24 @@ TEST_F(GameTableTest, ConsoleVariablesByNameKeepKeysOut) {
     log.Clear();
     EXPECT_EQ(Eval("G.SetCVar(Game, 'cvShowFPS')"), "nil");
     EXPECT_THAT(Warnings(), ElementsAre("Not enough arguments (wanted 3, got 2)!", "    in call to function SetCVar"));
+}
+
+TEST_F(GameTableTest, SoundFunctionsTakeAnOptionalLastValue) {
+    const struct {
+        const char* call;
+        const char* warning;
+    } cases[] = {
+        {"G.PlaySound(Game, 'a', 1, false, 0, 9)", "Too much arguments (wanted 4-5, got 6)!"},
+        {"G.PlaySound(Game, 'a', 1)", "Not enough arguments (wanted 4-5, got 3)!"},
+        {"G.StopSound(Game, 'a', 1, 2)", "Too much arguments (wanted 2-3, got 4)!"},
+        {"G.PauseSound(Game, 'a')", "Not enough arguments (wanted 3-4, got 2)!"},
+        {"G.SetSoundVolume(Game, 'a', 1, 2, 3)", "Too much arguments (wanted 3-4, got 5)!"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_EQ(Eval(c.call), "nil") << c.call;
+        EXPECT_THAT(Warnings(), Contains(c.warning)) << c.call;
+    }
 }
 
 TEST_F(GameTableTest, TranslationFormattedKeys) {

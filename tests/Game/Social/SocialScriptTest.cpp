@@ -110,6 +110,20 @@ TEST_F(SocialScript, TheGamesSetUpHandsEveryModuleItsCallbacksAndTakesThemBack) 
     EXPECT_FALSE(overlays->InterstitialsAllowedQuery);
 }
 
+TEST_F(SocialScript, TheGameConnectsAPIsByExactName) {
+    Start("apis.json");
+    EXPECT_TRUE(game->IsAPILoaded("Alpha"));
+    EXPECT_FALSE(game->IsAPILoaded("alpha"));
+    EXPECT_FALSE(game->StartConnectingAPI("Nobody", door));
+    EXPECT_FALSE(game->IsAPIConnected("Alpha"));
+    EXPECT_TRUE(game->StartConnectingAPI("Alpha", door));
+    EXPECT_TRUE(game->IsAPIConnected("Alpha"));
+    EXPECT_THAT(Queue(door), ElementsAre("ConnectedSuccess:Alpha"));
+    EXPECT_FALSE(game->DisconnectAPI("Nobody"));
+    EXPECT_TRUE(game->DisconnectAPI("Alpha"));
+    EXPECT_FALSE(game->IsAPIConnected("Alpha"));
+}
+
 TEST_F(SocialScript, TheTableAnswersWithTheDefaults) {
     Start("empty.json");
     struct Case {

@@ -52,6 +52,15 @@ protected:
         box.Update(dt);
         return Ends();
     }
+    // One row of a tick table: a negative step starts the effect called `name` with an update of
+    // 0, any other step is an update of that length.
+    std::vector<std::string> TickRow(const char* name, double dt) {
+        if (dt < 0.0) {
+            box.StartEffect(name);
+            return Tick(0.0);
+        }
+        return Tick(dt);
+    }
     // The "EffectEnd" names dispatched since the last look.
     std::vector<std::string> Ends() {
         std::vector<std::string> ends;

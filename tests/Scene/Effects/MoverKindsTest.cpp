@@ -25,13 +25,7 @@ protected:
              float tolerance = 1e-4f) {
         for (size_t i = 0; i < steps.size(); ++i) {
             const Step& step = steps[i];
-            Ended ends;
-            if (step.dt < 0.0) {
-                box.StartEffect(name);
-                ends = Tick(0.0);
-            } else {
-                ends = Tick(step.dt);
-            }
+            const Ended ends = TickRow(name, step.dt);
             const Point value = read();
             EXPECT_NEAR(value.x, step.value.x, tolerance) << name << " row " << i;
             EXPECT_NEAR(value.y, step.value.y, tolerance) << name << " row " << i;

@@ -22,13 +22,7 @@ protected:
              double tolerance = 1e-6) {
         for (size_t i = 0; i < steps.size(); ++i) {
             const Step& step = steps[i];
-            Ended ends;
-            if (step.dt < 0.0) {
-                box.StartEffect(name);
-                ends = Tick(0.0);
-            } else {
-                ends = Tick(step.dt);
-            }
+            const Ended ends = TickRow(name, step.dt);
             EXPECT_NEAR(read(), step.value, tolerance) << name << " row " << i;
             EXPECT_EQ(ends, step.ends) << name << " row " << i;
         }

@@ -6,6 +6,8 @@
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Objects/SaveFiles.h"
 
+#include "fixtures/FailingRename.h"
+#include "fixtures/FolderSnapshot.h"
 #include "fixtures/SceneFixtures.h"
 #include "fixtures/TestEnvironment.h"
 
@@ -22,25 +24,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-// Renames whose target contains this text fail with EIO; every other rename goes through.
-std::string failingRenameTarget;
-} // namespace
-
-// The engine renames through the C library; this definition takes its place in the test program so
-// a rename can be made to fail.
-extern "C" int rename(const char* from, const char* to) {
-    if (!failingRenameTarget.empty() && std::string(to).find(failingRenameTarget) != std::string::npos) {
-        errno = EIO;
-        return -1;
-    }
-    return renameat(AT_FDCWD, from, AT_FDCWD, to);
-}
-
 namespace ZYL::Fixtures {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Contents;
+using Testing::failingRenameTarget;
+using Testing::Tree;
 
 class DataResolver : public IPathResolver {
 public:
@@ -71,24 +61,6 @@ public:
     ProfileData profile;
     PropertyList globals;
 };
-
-// Every file and folder below the folder, relative, folders ending in "/".
-std::set<std::string> Tree(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_directory()) name += "/";
-        names.insert(name);
-    }
-    return names;
-}
-
-std::map<std::string, std::string> Contents(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = Testing::ReadFile(entry.path());
-    return files;
-}
 
 void WriteText(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
