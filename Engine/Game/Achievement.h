@@ -32,6 +32,11 @@ public:
     void SetProgress(uint32_t value, bool incrementOnly);
     void Achieve();
 
+    // The `Achievement` element with every field, defaults included; reading leaves a missing
+    // field as it was.
+    void Write(Serializer& serializer) const;
+    void Read(Serializer& serializer);
+
     String Name;
     bool IsSecret = false;
     bool RevealedOnProgress = false;

@@ -7,6 +7,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace ZYL {
 
 namespace {
@@ -55,7 +58,9 @@ void Achievement::AddProgress(uint32_t amount) {
     if (MaxProgress == 0)
         LogWarning("Trying to add progress (%u) to achievement `%s` which has 0 maximum progress.", amount,
                    Name.c_str());
-    CurrentProgress += amount;
+    // Summed in 64 bits and clamped: progress never wraps round to a small value.
+    CurrentProgress = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t(CurrentProgress) + amount, std::numeric_limits<uint32_t>::max()));
     if (RevealedOnProgress) Reveal();
     Raise("AchievementProgress", *this);
     if (CurrentProgress >= MaxProgress) {

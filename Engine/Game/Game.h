@@ -230,8 +230,13 @@ public:
     bool CopyToMyPictures(const char* source, const char* fileName, bool overwrite);
 
     // --- Achievements (Achievement.cpp) ---------------------------------------------------------
+    // The first current record with exactly that name; null when none.
     Achievement* FindAchievement(const char* name);
+    std::vector<Achievement*> GetAllAchievements();
+    // The profile's records become the definition's, each reset.
     void ResetAchievements();
+    // The definition's records as they are, with a reset event each; the profile is written.
+    void DebugResetAllAchievements();
     void UpdateAchievements();
     // What AchievementsCallback calls when the achievements module has finished an update.
     void OnAchievementsUpdated(bool success, const ZYL::Social::SocialResponse& response);

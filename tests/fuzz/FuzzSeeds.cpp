@@ -6,6 +6,7 @@
 #include "Engine/Scene/Model/Property.h"
 #include "Engine/Scene/Model/Scriptable.h"
 #include "Engine/Scene/Model/Serializer.h"
+#include "Engine/Game/Social/SocialScrambling.h"
 #include "fixtures/AudioFixtures.h"
 #include "fixtures/CursorFixtures.h"
 #include "fixtures/ImageFixtures.h"
@@ -151,6 +152,19 @@ void TextSeeds() {
 }
 
 // Both records of one property as Store writes them, laid out as the target reads them.
+// "data/socials.json" as stored: scrambled with the key the game reads it with.
+void SocialSeeds() {
+    for (const auto& [name, json] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"empty.json", "{}"},
+             {"two-apis.json",
+              "{\"Default\": {\"connectAtStart\": true, \"modules\": [\"identity\", \"achievements\"]},"
+              " \"Other\": {\"modules\": {\"cloud\": {\"quota\": 5}}, \"list\": [1, 2.5, null, \"x\"]}}"}}) {
+        std::string bytes = json;
+        Social::ScrambleSocials(bytes, Social::CurrentSocialsKey());
+        Seed("fuzz_socials", name, std::string_view(bytes));
+    }
+}
+
 void PropertyRecordSeeds() {
     const std::string folder = Fuzz::WorkFolder() + "store/";
     fs::create_directories(folder);
@@ -259,6 +273,7 @@ int main(int argc, char** argv) {
     VideoSeeds();
     TextSeeds();
     PropertyRecordSeeds();
+    SocialSeeds();
     SaveFileSeeds();
     return 0;
 }
