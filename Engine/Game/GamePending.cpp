@@ -1,6 +1,6 @@
-// NOT DONE: minimal bodies of the Game's sound, language and achievement services so
-// the Game links; each is replaced by its real version in its own file (GameSounds.cpp,
-// GameTranslations.cpp, Achievement.cpp) and removed from here.
+// NOT DONE: the Game's side of the achievements module. UpdateAchievements asks the module; what
+// the Game does with the module's answer (OnAchievementsUpdated) is not built yet, so the answer
+// is ignored.
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Sound/ResourceSound.h"
 #include "Engine/Game/Achievement.h"

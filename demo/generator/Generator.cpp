@@ -314,8 +314,8 @@ bool WriteScenes() {
     glitter.particles = ParticleGraphic(harbour + "glitter", {"water", "spark", harbour, "images/sparkle.png", true, 16.0f,
                                                                1.4f, 0.7f, 0.0f, 0.0f, 0.0f, "1;1;0.9;0.9", "1;0.85;0.6;0"});
     h.objects.push_back(glitter);
-    h.objects.push_back(Caption("greeting", "[labels]greeting", 200, 24, 966, 60, "1;0.94;0.8;1", 1.0f));
-    h.objects.push_back(Caption("tasks", "[labels]tasks_harbour", 200, 84, 966, 40, "0.85;0.8;0.7;1", 0.75f));
+    h.objects.push_back(Caption("greeting", "[labels]greeting", 200, 24, 966, 100, "1;0.94;0.8;1", 1.0f));
+    h.objects.push_back(Caption("tasks", "[labels]tasks_harbour", 200, 132, 966, 40, "0.85;0.8;0.7;1", 0.75f));
     scenes.push_back(h);
 
     SceneSpec c{"Cottage", cottage, "Location"};
