@@ -182,6 +182,9 @@ template <class T> using Plain = std::remove_cvref_t<T>;
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
+template <class T> struct IsPair : std::false_type {};
+template <class A, class B> struct IsPair<std::pair<A, B>> : std::true_type {};
+
 // Result pushers by result type.
 template <class R> void PushResult(lua_State* s, const R& value) {
     using T = Plain<R>;
@@ -207,6 +210,13 @@ template <class R> void PushResult(lua_State* s, const R& value) {
         ScriptState::PushRect(s, value);
     } else if constexpr (std::is_same_v<T, Property>) {
         ScriptState::PushProperty(s, value);
+    } else if constexpr (IsPair<T>::value) {
+        // A pair keeps its places 1 and 2 even when the first is nil.
+        lua_createtable(s, 2, 0);
+        PushResult(s, value.first);
+        lua_rawseti(s, -2, 1);
+        PushResult(s, value.second);
+        lua_rawseti(s, -2, 2);
     } else {
         // A vector: a new table holding the items from index 1 on.
         lua_createtable(s, static_cast<int>(value.size()), 0);

@@ -10,6 +10,7 @@
 #include "Engine/Foundation/Storage/PropertyStore.h"
 #include "Engine/Game/Game.h"
 #include "Engine/Game/GameTranslationScript.h"
+#include "Engine/Game/ScenePreload.h"
 #include "Engine/Game/Script/ScriptEntityClasses.h"
 #include "Engine/Game/Script/ScriptTables.h"
 #include "Engine/Scene/Drawables/TextFormat.h"
@@ -110,6 +111,8 @@ constexpr ScriptFunction Functions[] = {
     Bind<"GetTranslationUTF8Text", &Game::GetTranslationUTF8Text>(),
     Bind<"GetCurrentLanguage", +[](Game& game) { return game.CurrentLanguage; }>(),
     Bind<"CallGlobalEvent", &Game::CallGlobalEvent>(),
+    Bind<"GetHint", &Game::GetHint>(),
+    Bind<"GetGlint", &Game::GetGlint>(),
     Bind<"GetAchievement", &Game::FindAchievement>(),
     Bind<"GetAllAchievements", +[](Game& game) {
         std::vector<Achievement*> all;
@@ -148,6 +151,10 @@ constexpr ScriptFunction Functions[] = {
     }>(),
     Bind<"OnChangedLocation", &Game::OnChangedLocation>(),
     Bind<"LoadAccessibleScenes", &Game::LoadAccessibleScenes>(),
+    Bind<"LoadAccessibleScenesFrom", +[](Game& game, Scene* location) {
+        LoadAccessibleScenes(location, game.GetLocationsScene(), cvSceneMemoryLimit.Get(),
+                             [&game] { return game.GetMemoryFigure(); });
+    }>(),
     Bind<"GetWaitForScenes", &Game::GetWaitForScenes>(),
     Bind<"SetWaitForScenes", &Game::SetWaitForScenes>(),
     Bind<"GetEstimatedTotalLoadedSceneMemorySize", &Game::GetEstimatedTotalLoadedSceneMemorySize>(),
@@ -264,6 +271,8 @@ constexpr ScriptFunction Functions[] = {
     Bind<"SetCursorChangeDisabled", &Game::SetCursorChangeDisabled>(),
     Bind<"GetCursorChangeDisabled", &Game::GetCursorChangeDisabled>(),
     Bind<"SetCursor", &Game::SetCursor>(),
+    Bind<"SetCursorIcon", &Game::SetCursorIcon>(),
+    Bind<"SetCursorGraphic", &Game::SetCursorGraphic>(),
     Bind<"LoadGame", &Game::LoadGame>(),
     Bind<"SaveGame", &Game::SaveGame>(),
     Bind<"SaveStateExists", &Game::SaveStateExists>(),
@@ -288,6 +297,11 @@ constexpr ScriptFunction Functions[] = {
         std::vector<TaskListNode>& roots = game.GetTaskList();
         return index >= 0 && static_cast<size_t>(index) < roots.size() ? &roots[static_cast<size_t>(index)] : nullptr;
     }>(),
+    Bind<"UpdateMap", &Game::UpdateMap>(),
+    Bind<"StartConnectingAPI", &Game::StartConnectingAPI>(),
+    Bind<"DisconnectAPI", &Game::DisconnectAPI>(),
+    Bind<"IsAPIConnected", &Game::IsAPIConnected>(),
+    Bind<"IsAPILoaded", &Game::IsAPILoaded>(),
     Bind<"IsDebugVersion", +[](Game&) { return false; }>(),
     Bind<"ReportError", +[](Game&, const char* text) { LogError("%s", text); }>(),
     // The box's report logs the text at information level too.
@@ -297,6 +311,7 @@ constexpr ScriptFunction Functions[] = {
     Bind<"LogDebug", +[](Game&, const char*) {}>(),
     Bind<"LogVerbose", +[](Game&, const char*) {}>(),
     Bind<"LogInfo", +[](Game&, const char* text) { LogMessage("%s", text); }>(),
+    Bind<"DEBUG_GetAllHintableOnScene", &Game::GetHintableObjects>(),
     Bind<"DumpSoundInstances", +[](Game&, bool) {}>(),
     Bind<"GetIsExitToMainMenu", &Game::GetIsExitToMainMenu>(),
     Bind<"OpenWebsite", +[](Game& game, const char* address) { game.OpenWebsite(address); }>(),

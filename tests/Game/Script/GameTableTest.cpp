@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace ZYL::Testing {
@@ -40,6 +41,31 @@ protected:
 
 TEST_F(GameTableTest, SmokeScriptReachesEveryFunction) {
     WriteFile("notes.txt", "line one\nline two");
+    // A door in the room that the usable key opens: the hint's target and its item.
+    Object* door = AddObject(room, "Door", 0.0f, 0.0f, 10.0f, 10.0f);
+    door->SetType(InternString("Decor"));
+    door->SetLocked(true);
+    Object* key = AddObject(room, "Key", 0.0f, 0.0f, 10.0f, 10.0f);
+    key->SetType(InternString("Usable"));
+    AddHandler(door, "UsedItem;/Room/Key", "return function(this) end");
+    SetGlobal("door", door);
+    SetGlobal("key", key);
+    // A hall whose link leads to a cellar that nothing has loaded yet.
+    Scene* hall = AddScene(game, "Hall");
+    Scene* cellar = AddScene(game, "Cellar");
+    Object* link = AddObject(hall, "ToCellar", 0.0f, 0.0f, 10.0f, 10.0f);
+    link->SetType(InternString("Link"));
+    link->SetProperty("target", Property(static_cast<Scriptable*>(cellar)));
+    SetGlobal("hall", hall);
+    SetGlobal("cellar", cellar);
+    // Room for the cellar under the scene memory limit.
+    const uint64_t limitBefore = cvSceneMemoryLimit.Get();
+    cvSceneMemoryLimit.Set(UINT64_MAX);
+    // The map the map alerts go to.
+    AddScene(AddScene(game, "Journal"), "Map");
+    Run("MapEvents = {}\n"
+        "function ClearMapAlerts(map) table.insert(MapEvents, 'clear:' .. Scriptable.GetName(map)) end\n"
+        "function ShowMapAlert(map, scene) table.insert(MapEvents, Scriptable.GetName(scene)) end\n");
     const size_t fatalsBefore = Fatals().size();
     const std::string faults = Check(R"(
 check("GetGameVersion", G.GetGameVersion(Game), 2)
@@ -67,6 +93,9 @@ check("GetLoadedPercent", type(G.GetLoadedPercent(Game)), "number")
 check("IsLoaded", type(G.IsLoaded(Game)), "boolean")
 G.OnChangedLocation(Game)
 G.LoadAccessibleScenes(Game)
+check("cellar before LoadAccessibleScenesFrom", S.GetLoaded(cellar), false)
+G.LoadAccessibleScenesFrom(Game, hall)
+check("LoadAccessibleScenesFrom", S.GetLoaded(cellar), true)
 G.SetWaitForScenes(Game, true)
 check("WaitForScenes", G.GetWaitForScenes(Game), true)
 G.SetWaitForScenes(Game, false)
@@ -164,6 +193,11 @@ G.SetCursorChangeDisabled(Game, true)
 check("CursorChangeDisabled", G.GetCursorChangeDisabled(Game), true)
 G.SetCursorChangeDisabled(Game, false)
 G.SetCursor(Game, "default")
+-- The lamp has no animations to lend.
+check("SetCursorIcon", G.SetCursorIcon(Game, lamp, ""), false)
+G.SetCursorChangeDisabled(Game, true)
+check("SetCursorGraphic", G.SetCursorGraphic(Game, lamp, ""), false)
+check("SetCursorGraphic gives the cursor back", G.GetCursorChangeDisabled(Game), false)
 check("SaveStateExists", G.SaveStateExists(Game, G.GetGameVariant(Game)), false)
 G.DeleteSaveState(Game, G.GetGameVariant(Game))
 G.SaveProfileData(Game)
@@ -184,6 +218,16 @@ check("FirstRun", G.GetFirstRun(Game), false)
 check("GetTaskCount", G.GetTaskCount(Game), 0)
 check("GetNthTask", G.GetNthTask(Game, 0), nil)
 check("GetTaskEntry", G.GetTaskEntry(Game, "A"), nil)
+local hint = G.GetHint(Game)
+check("GetHint target", hint[1], door)
+check("GetHint item", hint[2], key)
+check("GetGlint", G.GetGlint(Game), door)
+G.UpdateMap(Game, room)
+check("UpdateMap", table.concat(MapEvents, " "), "clear:Map Room")
+check("StartConnectingAPI unknown", G.StartConnectingAPI(Game, "NoSuchAPI", lamp), false)
+check("DisconnectAPI unknown", G.DisconnectAPI(Game, "NoSuchAPI"), false)
+check("IsAPIConnected unknown", G.IsAPIConnected(Game, "NoSuchAPI"), false)
+check("IsAPILoaded unknown", G.IsAPILoaded(Game, "NoSuchAPI"), false)
 check("IsDebugVersion", G.IsDebugVersion(Game), false)
 G.ReportError(Game, "scripted failure")
 G.ReportInfo(Game, "scripted info")
@@ -191,6 +235,9 @@ G.ReportWarning(Game, "scripted warning")
 G.LogDebug(Game, "debug line")
 G.LogVerbose(Game, "verbose line")
 G.LogInfo(Game, "info line")
+local hintable = G.DEBUG_GetAllHintableOnScene(Game, room)
+check("DEBUG_GetAllHintableOnScene count", #hintable, 1)
+check("DEBUG_GetAllHintableOnScene", hintable[1], door)
 G.DumpSoundInstances(Game, true)
 check("GetIsExitToMainMenu", G.GetIsExitToMainMenu(Game), false)
 -- Only http and https addresses reach the desktop's opener.
@@ -212,6 +259,7 @@ G.SaveGlobalData(Game)
 check("LoadGlobalData", type(G.LoadGlobalData(Game)), "boolean")
 check("GetTranslationFormatted", type(G.GetTranslationFormatted(Game, "[Texts]Hello", 1)), "string")
 )");
+    cvSceneMemoryLimit.Set(limitBefore);
     EXPECT_EQ(faults, "");
     // The Game's load needs a whole game on disk; its own tests run it. CopyToMyPictures has its
     // own test with a private home.
@@ -305,7 +353,8 @@ TEST_F(GameTableTest, TranslationFormattedKeys) {
 }
 
 TEST_F(GameTableTest, ThisOfAnotherClassWarnsAndGivesNil) {
-    for (const char* call : {"G.GetDifficulty(room)", "G.SetDifficulty(lamp, 2)", "G.SetCVar(room, 'cvShowFPS', true)"}) {
+    for (const char* call : {"G.GetDifficulty(room)", "G.SetDifficulty(lamp, 2)", "G.SetCVar(room, 'cvShowFPS', true)",
+                             "G.GetHint(room)", "G.IsAPILoaded(lamp, 'NoSuchAPI')", "G.UpdateMap(lamp, room)"}) {
         log.Clear();
         EXPECT_EQ(Eval(call), "nil") << call;
         EXPECT_THAT(Warnings(), Contains("Argument 1 is not of class Game")) << call;
