@@ -44,7 +44,8 @@ bool WriteLighthouseVideo(const std::string& path) {
     };
     // Rounded corners through the alpha stream.
     pictures.alpha = [&](uint32_t, uint32_t x, uint32_t y) {
-        const float cx = std::clamp(float(x), 12.0f, width - 13.0f), cy = std::clamp(float(y), 12.0f, height - 13.0f);
+        const float cx = std::clamp(float(x), 12.0f, width - 13.0f),
+                    cy = std::clamp(float(y), 12.0f, height - 13.0f);
         return uint8_t(std::hypot(x - cx, y - cy) <= 12.0f ? 255 : 0);
     };
     pictures.colourKeyframes.clear();

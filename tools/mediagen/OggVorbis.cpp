@@ -80,9 +80,11 @@ Bytes EncodeOggVorbis(int channels, long rate, const std::vector<float>& samples
     return out;
 }
 
-Bytes EncodeOggVorbis(int channels, long rate, const std::vector<int16_t>& samples, float quality, int serial) {
+Bytes EncodeOggVorbis(int channels, long rate, const std::vector<int16_t>& samples, float quality,
+                      int serial) {
     std::vector<float> scaled(samples.size());
-    std::transform(samples.begin(), samples.end(), scaled.begin(), [](int16_t s) { return float(s) / 32768.0f; });
+    std::transform(samples.begin(), samples.end(), scaled.begin(),
+                   [](int16_t s) { return float(s) / 32768.0f; });
     return EncodeOggVorbis(channels, rate, scaled, quality, serial);
 }
 

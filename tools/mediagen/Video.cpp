@@ -19,7 +19,8 @@ bool Contains(const std::vector<uint32_t>& list, uint32_t value) {
 }
 
 // The picture as the encoder takes it: B G R A bytes, opaque.
-void Paint(Bytes& argb, uint32_t width, uint32_t height, const std::function<Rgba(uint32_t x, uint32_t y)>& pixel) {
+void Paint(Bytes& argb, uint32_t width, uint32_t height,
+           const std::function<Rgba(uint32_t x, uint32_t y)>& pixel) {
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const Rgba v = pixel(x, y);
@@ -72,8 +73,8 @@ public:
     Bytes Encode(const Bytes& argb, bool keyframe) {
         libyuv::ARGBToI420(argb.data(), int(width * 4), image.planes[0], image.stride[0], image.planes[1],
                            image.stride[1], image.planes[2], image.stride[2], int(width), int(height));
-        if (vpx_codec_encode(&context, &image, pts++, 1, keyframe ? VPX_EFLAG_FORCE_KF : 0, VPX_DL_GOOD_QUALITY) !=
-            VPX_CODEC_OK)
+        if (vpx_codec_encode(&context, &image, pts++, 1, keyframe ? VPX_EFLAG_FORCE_KF : 0,
+                             VPX_DL_GOOD_QUALITY) != VPX_CODEC_OK)
             throw std::runtime_error("VP8 encoding failed");
         Bytes packet;
         vpx_codec_iter_t iterator = nullptr;
