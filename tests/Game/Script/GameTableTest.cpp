@@ -4,6 +4,8 @@
 
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Storage/PropertyStore.h"
+#include "Engine/Game/Social/SocialRegistry.h"
+#include "Engine/Game/Social/SocialScrambling.h"
 #include "Engine/Scene/Drawables/AnimationList.h"
 #include "Engine/Scene/Drawables/FrameAnimation.h"
 
@@ -87,6 +89,7 @@ check("GetAchievement missing", G.GetAchievement(Game, "none"), nil)
 check("GetAllAchievements", #G.GetAllAchievements(Game), 0)
 G.UpdateAchievements(Game)
 G.DEBUG_ResetAllAchievements(Game)
+check("ShareAchievement", G.ShareAchievement(Game, "none", "a", "b", "c", "d", "e", lamp), false)
 check("GetRootDataPath", G.GetRootDataPath(Game):sub(-6), "/data/")
 check("LoadTextFile", G.LoadTextFile(Game, "notes.txt"), "line one\nline two")
 check("FileExists", G.FileExists(Game, "notes.txt"), true)
@@ -211,6 +214,9 @@ G.SetCurrentProfile(Game, 1)
 check("GetCurrentProfileId", G.GetCurrentProfileId(Game), 1)
 check("GetReadableProfileName", G.GetReadableProfileName(Game), "Ann")
 check("GetProfileList", type(G.GetProfileList(Game)), "table")
+check("IsCloudAvaible", G.IsCloudAvaible(Game), false)
+check("UploadSaves", G.UploadSaves(Game, 1, lamp), false)
+check("DownloadSaves", G.DownloadSaves(Game, 1, nil), false)
 G.SetSaveDisabled(Game, true)
 check("SaveDisabled", G.GetSaveDisabled(Game), true)
 G.SaveGame(Game, false)
@@ -278,6 +284,43 @@ check("GetTranslationFormatted", type(G.GetTranslationFormatted(Game, "[Texts]He
     EXPECT_TRUE(log.Contains("info line"));
     EXPECT_FALSE(log.Contains("debug line"));
     EXPECT_FALSE(log.Contains("verbose line"));
+}
+
+// With only the default modules every request fails, and the script's target hears it once the
+// queues run after the social pump.
+TEST_F(GameTableTest, SocialRequestsOfTheDefaultModulesFailIntoTheTargetsHandlers) {
+    struct Socials {
+        Socials() {
+            std::string config = "{}";
+            Social::ScrambleSocials(config, Social::CurrentSocialsKey());
+            Social::LoadSocialConfig(config.data(), config.size());
+        }
+        ~Socials() { Social::ShutdownSocials(); }
+    } socials;
+    const uint32_t proxiesInUse = Social::SocialProxiesInUse();
+    Run("Answers = {}");
+    for (const std::string event : {"AchievementShareFailure", "CloudUploadFailure", "CloudDownloadFailure"})
+        AddHandler(lamp, event.c_str(),
+                   "return function(this, arg) table.insert(Answers, '" + event + ":' .. tostring(arg)) end");
+
+    Run("answers = { G.ShareAchievement(Game, 'Collector', 'a', 'b', 'c', 'd', 'e', lamp),\n"
+        "  G.UploadSaves(Game, 0, lamp), G.DownloadSaves(Game, 2, lamp), G.IsCloudAvaible(Game) }");
+    EXPECT_EQ(Eval("tostring(answers[1]) .. tostring(answers[2]) .. tostring(answers[3]) .. tostring(answers[4])"),
+              "falsefalsefalsefalse");
+    Social::UpdateSocialAPIs();
+    game->Update(0.0);
+    EXPECT_EQ(Eval("table.concat(Answers, ' ')"),
+              "AchievementShareFailure:nil CloudUploadFailure:nil CloudDownloadFailure:nil");
+    EXPECT_EQ(Social::SocialProxiesInUse(), proxiesInUse);
+
+    // A slot that is no profile never reaches the module, which would have answered with a failure.
+    log.Clear();
+    Run("Answers = {}\n"
+        "refused = { G.UploadSaves(Game, 3, lamp), G.DownloadSaves(Game, -1, lamp) }");
+    EXPECT_EQ(Eval("tostring(refused[1]) .. tostring(refused[2])"), "falsefalse");
+    game->Update(0.0);
+    EXPECT_EQ(Eval("#Answers"), "0");
+    EXPECT_THAT(Warnings(), ElementsAre("Profile `3` does not exist.", "Profile `-1` does not exist."));
 }
 
 TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing) {
