@@ -230,9 +230,11 @@ public:
     // The first current record with exactly that name; null when none.
     Achievement* FindAchievement(const char* name);
     std::vector<Achievement*> GetAllAchievements();
-    // The profile's records become the definition's, each reset.
+    // The profile's records become the definition's, each reset; then the achievements module
+    // resets every platform achievement, stores and updates.
     void ResetAchievements();
-    // The definition's records as they are, with a reset event each; the profile is written.
+    // The definition's records as they are, with a reset event each; the module stores and
+    // updates; the profile is written.
     void DebugResetAllAchievements();
     void UpdateAchievements();
     // What AchievementsCallback calls when the achievements module has finished an update: binds
