@@ -203,9 +203,6 @@ public:
     void SelectLanguage() override;
     void LoadTranslation(const std::string& language) override;
     const String& GetCurrentLanguage() const { return CurrentLanguage; }
-    // Where SelectLanguage finds the user's languages in order ("fr-CA"); the system's
-    // preferred interface languages until something else is set.
-    void SetUserLanguageSource(std::function<std::vector<std::string>()> source);
     // The record of a key "[group]name"; null without one. A null key or one without a group
     // is a fatal report.
     const TranslationRow* FindTranslationRecord(const char* key) const;
@@ -395,7 +392,6 @@ public:
     // Fields, in the order the class keeps them.
     String CurrentLanguage;
     ResourcePtr<Translation> CurrentTranslation;
-    std::function<std::vector<std::string>()> UserLanguageSource;
     std::multimap<Symbol, Scriptable*> GlobalEventReceivers;
     uint32_t HintCounter = 0;
     uint32_t SecondHintCounter = 0;

@@ -6,6 +6,8 @@
 #include "Engine/Foundation/Storage/PropertyStore.h"
 #include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Game/Social/SocialScrambling.h"
+#include "Engine/Scene/Drawables/AnimationList.h"
+#include "Engine/Scene/Drawables/FrameAnimation.h"
 
 #include <gmock/gmock.h>
 
@@ -333,6 +335,64 @@ TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing)
     EXPECT_EQ(Eval("G.CopyToMyPictures(Game, 'Shot.png', 'copy.png', false)"), "nil");
     EXPECT_TRUE(std::filesystem::exists(copied)) << copied;
     EXPECT_EQ(Eval("G.CopyToMyPictures(Game, 'missing.png', 'other.png', true)"), "nil");
+    EXPECT_THAT(Fatals(), IsEmpty());
+}
+
+// A cursors scene whose default cursor has its own animation, and a torch whose animations it can
+// borrow and show beside itself, reached through the Game and Object tables.
+TEST_F(GameTableTest, CursorFunctionsOnACursorWithAnimations) {
+    auto animations = [](std::initializer_list<std::pair<const char*, size_t>> kinds) {
+        auto list = std::make_unique<AnimationList>();
+        for (const auto& [name, frames] : kinds) {
+            auto animation = std::make_unique<FrameAnimation>();
+            animation->Name = InternString(name);
+            animation->AnimationSpeed = 10.0f;
+            animation->Frames.resize(frames);
+            for (ZYL::Frame& frame : animation->Frames)
+                frame.Size = {16.0f, 16.0f};
+            list->AddAnimation(std::move(animation));
+        }
+        return list;
+    };
+    Scene* cursors = AddScene(game, "Cursors");
+    game->SetCursorsScene(cursors);
+    Object* arrow = AddObject(cursors, "default_cursor", 0.0f, 0.0f, 32.0f, 32.0f);
+    arrow->SetGraphic(GraphicTypes::AnimationList, animations({{"cursor", 2}, {"busy", 4}}));
+    Object* torch = AddObject(room, "Torch");
+    torch->SetGraphic(GraphicTypes::AnimationList, animations({{"burn", 3}}));
+    game->NewGame = false;
+    SetGlobal("arrow", arrow);
+    SetGlobal("torch", torch);
+    const std::string faults = Check(R"(
+G.SetUseHardwareCursors(Game, false)
+G.SetCursor(Game, "default_cursor")
+local cursor = G.GetCursorObject(Game)
+check("GetCursorObject", cursor, arrow)
+check("GetCursorName", G.GetCursorName(Game), "default_cursor")
+check("cursor shown", O.GetShown(cursor), true)
+check("GetAnimationCount", O.GetAnimationCount(cursor), 2)
+check("HasAnimation", O.HasAnimation(cursor, "busy"), true)
+O.SetCurrentAnimation(cursor, "busy")
+check("GetCurrentAnimationName", O.GetCurrentAnimationName(cursor), "busy")
+O.SetAnimationFrame(cursor, "busy", 3)
+check("GetAnimationFrame", O.GetAnimationFrame(cursor, "busy"), 3)
+check("GetAnimationFramesCount", O.GetAnimationFramesCount(cursor, "cursor"), 2)
+O.StopAnimation(cursor)
+O.StartAnimation(cursor)
+O.SetCurrentAnimation(cursor, "cursor")
+check("SetCursorIcon", G.SetCursorIcon(Game, torch, "burn"), true)
+check("SetCursorIcon missing animation", G.SetCursorIcon(Game, torch, "smoke"), false)
+check("SetCursorGraphic", G.SetCursorGraphic(Game, torch, "burn"), true)
+check("SetCursorGraphic holds the cursor", G.GetCursorChangeDisabled(Game), true)
+check("the cursor shows the torch's frames", O.GetAnimationFramesCount(cursor, "cursor"), 3)
+check("SetCursorGraphic without animations", G.SetCursorGraphic(Game, button, ""), false)
+check("the cursor is free again", G.GetCursorChangeDisabled(Game), false)
+check("the cursor has its own frames back", O.GetAnimationFramesCount(cursor, "cursor"), 2)
+)");
+    EXPECT_EQ(faults, "");
+    EXPECT_STREQ(game->GetCursorIconAnimation().GetName(), "burn");
+    EXPECT_EQ(game->GetCursorAnimSource(), torch);
+    EXPECT_THAT(Warnings(), IsEmpty());
     EXPECT_THAT(Fatals(), IsEmpty());
 }
 
