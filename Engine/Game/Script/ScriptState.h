@@ -92,10 +92,12 @@ public:
 
     // Argument count and `this`. Null when the count is wrong (warned) or `this` cannot be used.
     // The common case, the right count and `this` the address of a live entity, is decided in
-    // line; everything else, and every report, takes the general path.
+    // line; everything else, and every report, takes the general path. lua_touserdata also gives
+    // a full userdata's block, but Lua owns that memory, so it is never a live entity's address.
     static Typeable* CheckArgs(lua_State* state, int wanted, EntityFinder finder) {
-        if (lua_gettop(state) == wanted && lua_type(state, 1) == LUA_TLIGHTUSERDATA)
-            if (Typeable* entity = FindLiveTypeable(lua_touserdata(state, 1))) return entity;
+        if (lua_gettop(state) == wanted) [[likely]]
+            if (Typeable* entity = FindLiveTypeable(lua_touserdata(state, 1))) [[likely]]
+                return entity;
         return CheckArgsInFull(state, wanted, wanted, false, finder);
     }
     static Typeable* CheckArgsRange(lua_State* state, int minimum, int maximum, EntityFinder finder) {

@@ -258,13 +258,25 @@ inline size_t LengthToNul(const char* text, size_t length) {
 }
 
 // Lengths first: most names differ in length from the one sought, and that test needs no load
-// from the name.
+// from the name. Four entries share one branch, their loads independent of each other.
 inline const Property* FindCounted(const std::vector<Property>& entries, std::string_view name) {
     const char* text = name.data() ? name.data() : "";
     const size_t length = name.data() ? LengthToNul(text, name.size()) : 0;
-    for (const Property& entry : entries)
-        if (entry.GetNameLength() == length && (entry.GetName() == text || SameBytes(entry.GetName(), text, length)))
-            return &entry;
+    auto matches = [&](const Property& entry) {
+        return entry.GetNameLength() == length &&
+               (entry.GetName() == text || SameBytes(entry.GetName(), text, length));
+    };
+    const Property* entry = entries.data();
+    const Property* const end = entry + entries.size();
+    for (; end - entry >= 4; entry += 4) {
+        if ((entry[0].GetNameLength() == length) | (entry[1].GetNameLength() == length) |
+            (entry[2].GetNameLength() == length) | (entry[3].GetNameLength() == length)) {
+            for (int i = 0; i < 4; ++i)
+                if (matches(entry[i])) return &entry[i];
+        }
+    }
+    for (; entry != end; ++entry)
+        if (matches(*entry)) return entry;
     return nullptr;
 }
 
