@@ -17,6 +17,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+# The window layer asks the X server for a window's real size.
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
 
 # libyuv ships no pkg-config file.
 find_library(YUV_LIBRARY yuv REQUIRED)

@@ -1,9 +1,12 @@
 // Achievements: the record's XML form, the lists as the game record and "profile.xml" hold them,
-// and the Game's list operations.
+// the Game's list operations and their synchronisation with the achievements module.
 #include "Engine/Game/Achievement.h"
 
 #include "Engine/Game/Game.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Model/Serializer.h"
+
+#include <string>
 
 namespace ZYL {
 
@@ -86,15 +89,62 @@ std::vector<Achievement*> Game::GetAllAchievements() {
 
 void Game::ResetAchievements() {
     Achievements = BaseAchievements;
+    // The definition's records carry no handle, so these resets stay off the platform.
     for (Achievement& achievement : Achievements)
         achievement.Reset();
+    if (Social::IAchievementsModule* module = Social::GetAchievementsModule()) {
+        module->ResetAll(nullptr);
+        module->Store(nullptr);
+        module->Update(&AchievementsCallback);
+    }
 }
 
 void Game::DebugResetAllAchievements() {
     Achievements = BaseAchievements;
     for (const Achievement& achievement : Achievements)
         CallGlobalEvent("AchievementReset", Property(achievement.Name.c_str()));
+    if (Social::IAchievementsModule* module = Social::GetAchievementsModule()) {
+        module->ReservedQuery10();
+        module->Store(nullptr);
+        module->Update(&AchievementsCallback);
+    }
     SaveProfileData();
+}
+
+// --- The achievements module ----------------------------------------------------------------------
+
+void Game::UpdateAchievements() {
+    if (Social::IAchievementsModule* module = Social::GetAchievementsModule()) module->Update(&AchievementsCallback);
+}
+
+// The records' state goes to the platform; the platform decides only whether a record is revealed.
+void Game::OnAchievementsUpdated(bool success, const Social::SocialResponse&) {
+    if (!success) return;
+    Social::IAchievementsModule* module = Social::GetAchievementsModule();
+    if (!module) return;
+    for (Achievement& achievement : Achievements) {
+        const uint64_t handle = module->GetHandle(achievement.Name.c_str());
+        if (handle == 0) continue;
+        if (achievement.MaxProgress != 0)
+            module->SetProgress(handle, achievement.CurrentProgress, achievement.MaxProgress, false);
+        if (achievement.Achieved) module->Unlock(handle, nullptr);
+        achievement.Handle = handle;
+        std::string title, description;
+        // A module that cannot answer leaves the flag, and so the record, as it was.
+        bool hidden = !achievement.Revealed;
+        module->GetInfo(handle, title, description, hidden);
+        achievement.Revealed = !hidden;
+    }
+    module->Store(nullptr);
+}
+
+bool Game::ShareAchievement(const char* name, const char* v1, const char* v2, const char* v3, const char* v4,
+                            const char* v5, Scriptable* callback) {
+    Social::IAchievementsModule* module = Social::GetAchievementsModule();
+    if (!module) return false;
+    Social::ScriptCallback proxy(callback);
+    const uint64_t handle = module->GetHandle(name ? name : "");
+    return proxy.Settle(module->Share(handle, v1, v2, v3, v4, v5, proxy.Get()));
 }
 
 } // namespace ZYL

@@ -1,9 +1,11 @@
 // The operations of one achievement record: its state changes and the global events they raise.
 // Records talk to the platform only once the achievements module has given them a handle; until
-// then (Handle 0) nothing but the record and the events change.
+// then (Handle 0) nothing but the record and the events change. The platform calls pass no
+// callback: their answers are not used.
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Game/Achievement.h"
 #include "Engine/Game/Game.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 
 #include <SDL.h>
 
@@ -16,6 +18,11 @@ namespace {
 
 void Raise(const char* event, const Achievement& record) {
     if (TheGame) TheGame->CallGlobalEvent(event, Property(record.Name));
+}
+
+// The achievements module, for a record bound to a platform achievement; null otherwise.
+Social::IAchievementsModule* PlatformOf(const Achievement& record) {
+    return record.Handle != 0 ? Social::GetAchievementsModule() : nullptr;
 }
 
 } // namespace
@@ -33,11 +40,14 @@ void Achievement::Reset() {
     CurrentProgress = 0;
     Achieved = false;
     Raise("AchievementReset", *this);
+    if (Social::IAchievementsModule* module = PlatformOf(*this)) module->Reset(Handle, nullptr);
 }
 
 void Achievement::ResetProgress() {
     CurrentProgress = 0;
     Raise("AchievementResetProgress", *this);
+    if (MaxProgress == 0) return;
+    if (Social::IAchievementsModule* module = PlatformOf(*this)) module->SetProgress(Handle, 0, MaxProgress, false);
 }
 
 void Achievement::Fail() {
@@ -63,6 +73,8 @@ void Achievement::AddProgress(uint32_t amount) {
         std::min<uint64_t>(uint64_t(CurrentProgress) + amount, std::numeric_limits<uint32_t>::max()));
     if (RevealedOnProgress) Reveal();
     Raise("AchievementProgress", *this);
+    if (Social::IAchievementsModule* module = PlatformOf(*this))
+        module->SetProgress(Handle, CurrentProgress, MaxProgress, ShowProgress);
     if (CurrentProgress >= MaxProgress) {
         CurrentProgress = MaxProgress;
         Achieve();
@@ -79,6 +91,8 @@ void Achievement::SetProgress(uint32_t value, bool incrementOnly) {
     if (value < MaxProgress) {
         Raise("AchievementProgress", *this);
         if (RevealedOnProgress) Reveal();
+        if (Social::IAchievementsModule* module = PlatformOf(*this))
+            module->SetProgress(Handle, CurrentProgress, MaxProgress, ShowProgress);
     } else {
         CurrentProgress = MaxProgress;
         Achieve();
@@ -91,6 +105,10 @@ void Achievement::Achieve() {
     // A secret record is revealed by its achievement, without an event of its own.
     if (IsSecret) Revealed = true;
     Raise("AchievementAchieved", *this);
+    if (Social::IAchievementsModule* module = PlatformOf(*this)) {
+        module->Unlock(Handle, nullptr);
+        module->Store(nullptr);
+    }
 }
 
 } // namespace ZYL

@@ -203,9 +203,6 @@ public:
     void SelectLanguage() override;
     void LoadTranslation(const std::string& language) override;
     const String& GetCurrentLanguage() const { return CurrentLanguage; }
-    // Where SelectLanguage finds the user's languages in order ("fr-CA"); the system's
-    // preferred interface languages until something else is set.
-    void SetUserLanguageSource(std::function<std::vector<std::string>()> source);
     // The record of a key "[group]name"; null without one. A null key or one without a group
     // is a fatal report.
     const TranslationRow* FindTranslationRecord(const char* key) const;
@@ -233,20 +230,33 @@ public:
     // The first current record with exactly that name; null when none.
     Achievement* FindAchievement(const char* name);
     std::vector<Achievement*> GetAllAchievements();
-    // The profile's records become the definition's, each reset.
+    // The profile's records become the definition's, each reset; then the achievements module
+    // resets every platform achievement, stores and updates.
     void ResetAchievements();
-    // The definition's records as they are, with a reset event each; the profile is written.
+    // The definition's records as they are, with a reset event each; the module stores and
+    // updates; the profile is written.
     void DebugResetAllAchievements();
     void UpdateAchievements();
-    // What AchievementsCallback calls when the achievements module has finished an update.
+    // What AchievementsCallback calls when the achievements module has finished an update: binds
+    // the records to their platform achievements and pushes their progress and unlocks.
     void OnAchievementsUpdated(bool success, const ZYL::Social::SocialResponse& response);
+    // Hands the five values to the module's share of the named achievement; the callback
+    // scriptable, when given, receives "AchievementShare" followed by "Success" or "Failure".
+    bool ShareAchievement(const char* name, const char* v1, const char* v2, const char* v3, const char* v4,
+                          const char* v5, Scriptable* callback);
 
-    // --- Social APIs (GameSocial.cpp) -----------------------------------------------------------
+    // --- Social APIs and cloud saves (GameSocial.cpp) -------------------------------------------
     // The callback scriptable, when given, receives the API's answer events.
     bool StartConnectingAPI(const char* name, Scriptable* callback);
     bool DisconnectAPI(const char* name);
     bool IsAPIConnected(const char* name);
     bool IsAPILoaded(const char* name);
+    bool IsCloudAvaible();
+    // The profile's number and save folder go to the cloud module; the callback scriptable, when
+    // given, receives "CloudUpload" or "CloudDownload" followed by "Success" or "Failure". Slots
+    // outside 0 to 2 warn and answer false.
+    bool UploadSaves(int32_t profile, Scriptable* callback);
+    bool DownloadSaves(int32_t profile, Scriptable* callback);
 
     // --- Cursors, resolution, pause, exit -------------------------------------------------------
     void SetCursor(const char* name) override;
@@ -382,7 +392,6 @@ public:
     // Fields, in the order the class keeps them.
     String CurrentLanguage;
     ResourcePtr<Translation> CurrentTranslation;
-    std::function<std::vector<std::string>()> UserLanguageSource;
     std::multimap<Symbol, Scriptable*> GlobalEventReceivers;
     uint32_t HintCounter = 0;
     uint32_t SecondHintCounter = 0;
@@ -474,6 +483,8 @@ private:
     void ReadSoundInstances(Serializer& serializer);
     // Slots 0 to 2; others warn "Profile `%i` does not exist.".
     bool CheckProfileSlot(int32_t slot) const;
+    // The folder holding a profile's files, as the cloud module is given it.
+    std::string ProfileSaveFolder(int32_t profile) const;
     // Warns once per name when a well-known scene the data must provide is missing.
     bool CheckScene(const Scene* scene, const char* role);
 

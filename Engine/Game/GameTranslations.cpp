@@ -11,6 +11,7 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Game/Game.h"
 #include "Engine/Game/GameTranslationScript.h"
+#include "Engine/Game/Social/SocialRegistry.h"
 #include "Engine/Scene/Drawables/TextFormat.h"
 #include "Platform/System/Process.h"
 
@@ -35,6 +36,13 @@ ResourcePtr<Resource::Font> ReadyFont(ResourceManager* resources, const char* na
     return font;
 }
 
+// The identity module's languages in order ("fr-CA"). Before the social configuration is read the
+// slot is empty; the system's list is then what the default module would answer.
+std::vector<std::string> UserLanguages() {
+    Social::IIdentityModule* identity = Social::GetIdentityModule();
+    return identity ? identity->GetUserLanguages() : GetPreferredUILanguages();
+}
+
 bool TranslationFileExists(ResourceManager* resources, const std::string& language) {
     return FS::FileExists(resources->ResolvePath(String("translations/" + language + ".csv")));
 }
@@ -52,14 +60,10 @@ void DrawLine(Resource::Font& font, const WideString& text, Point position, Colo
 
 // --- Language -------------------------------------------------------------------------------------
 
-void Game::SetUserLanguageSource(std::function<std::vector<std::string>()> source) {
-    UserLanguageSource = std::move(source);
-}
-
 void Game::SelectLanguage() {
     std::string language = cvDefaultLanguage.Get();
     if (!cvNoSystemLanguage.Get()) {
-        const std::vector<std::string> preferred = UserLanguageSource ? UserLanguageSource() : GetPreferredUILanguages();
+        const std::vector<std::string> preferred = UserLanguages();
         for (const std::string& code : preferred) {
             if (code.empty()) continue;
             if (TranslationFileExists(Resources, code)) {

@@ -1,6 +1,8 @@
 // The graphics device on OpenGL 3.3 core: resources, state, drawing, the back buffer and present.
 #include "Platform/Graphics/GLDevice.h"
 
+#include "Platform/Graphics/NativeWindow.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -379,7 +381,7 @@ public:
 
     Result Reset(PresentParameters& params) override {
         int width = int(params.backBufferWidth), height = int(params.backBufferHeight);
-        if (width <= 0 || height <= 0) SDL_GetWindowSize(window, &width, &height);
+        if (width <= 0 || height <= 0) GetDrawableSize(window, width, height);
         if (width <= 0 || height <= 0) return InvalidCall;
         params.backBufferWidth = uint32_t(width);
         params.backBufferHeight = uint32_t(height);
@@ -387,7 +389,7 @@ public:
         // The window itself is the back buffer when it has the back buffer's size and nobody needs
         // the picture after a present; otherwise an off-screen target is drawn and copied over.
         int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        GetDrawableSize(window, drawableWidth, drawableHeight);
         direct = !params.lockableBackBuffer && drawableWidth == width && drawableHeight == height;
         glBindRenderbuffer(GL_RENDERBUFFER, backBufferStorage);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, direct ? 1 : width, direct ? 1 : height);
@@ -681,7 +683,7 @@ public:
 
     bool ReadWindow(std::vector<uint32_t>& out, uint32_t& width, uint32_t& height) {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
+        GetDrawableSize(window, w, h);
         if (w <= 0 || h <= 0) return false;
         if (!direct) BlitToWindow();
         width = uint32_t(w);
@@ -763,7 +765,7 @@ private:
 
     void BlitToWindow() {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
+        GetDrawableSize(window, w, h);
         const SurfaceDesc desc = backBuffer->GetDesc();
         glDisable(GL_SCISSOR_TEST);
         scissorDirty = true;

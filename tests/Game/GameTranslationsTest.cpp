@@ -1,9 +1,12 @@
 // The Game's language choice, key lookups and formatted translations (through the script
 // function), and the guards on web addresses and picture file names.
 #include "GameTestSupport.h"
+#include "Game/Social/SocialTestSupport.h"
 
+#include "Engine/Foundation/Core/App.h"
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Game/GameTranslationScript.h"
+#include "Engine/Game/Social/SocialSubsystem.h"
 
 extern "C" {
 #include <lua5.2/lua.h>
@@ -49,25 +52,42 @@ protected:
     }
 };
 
-TEST_F(GameTranslationsTest, SelectLanguageTakesTheFirstUserLanguageWithAFile) {
-    for (const char* language : {"fr", "de", "en-us"})
+// The user's languages come from the identity module of "data/socials.json", read as start-up
+// reads it; the test API "Lingo" offers an identity module that answers the listed languages.
+TEST_F(GameTranslationsTest, SelectLanguageTakesTheFirstIdentityLanguageWithAFile) {
+    for (const char* language : {"fr", "de", "en-us", "nl"})
         WriteFile(std::string("data/translations/") + language + ".csv", "key,a,b,c,text\n[t]\nname,,,,x\n");
+    Social::SocialAPIRegistry()["Lingo"] = FakeAPIEntry("Lingo");
+    AppSubsystemFactories factories;
+    factories.socials = Social::MakeSocialSubsystem;
+    RegisterAppSubsystems(std::move(factories));
     const struct {
-        std::vector<std::string> user;
+        const char* languages; // the identity module's list as JSON; null: no identity module
         bool noSystemLanguage;
         const char* chosen;
     } cases[] = {
-        {{"fr-CA", "de"}, false, "fr"},
-        {{"it", "de-AT", "fr"}, false, "de"},
-        {{"en-US", "fr"}, false, "en-US"},
-        {{"pt-BR", "es"}, false, "nl"},
-        {{}, false, "nl"},
-        {{"fr"}, true, "nl"},
+        {R"(["fr-CA", "en"])", false, "fr"},
+        {R"(["xx", "en-GB"])", false, "en"},
+        {R"(["it", "de-AT", "fr"])", false, "de"},
+        {R"(["en-US", "fr"])", false, "en-US"},
+        {R"(["", "fr"])", false, "fr"},
+        {R"(["pt-BR", "es"])", false, "nl"},
+        {"[]", false, "nl"},
+        {R"(["fr"])", true, "nl"},
+        // The default module answers the system's languages: "it", then "it", then "de-AT".
+        {nullptr, false, "de"},
     };
     cvDefaultLanguage.Set("nl");
+    const ScopedEnv language("LANGUAGE", "it:de_AT"), all("LC_ALL", "it_IT.UTF-8");
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.languages ? c.languages : "default identity module");
+        const std::string identity =
+            c.languages ? std::string(R"("Modules": { "Identity": { "Languages": )") + c.languages + " } }" : "";
+        WriteFile("data/socials.json", Scramble(R"({ "Lingo": { )" + identity + " } }"));
+        ConnectSocials();
+        ASSERT_NE(Social::GetIdentityModule(), nullptr);
+        EXPECT_STREQ(Social::GetIdentityModule()->GetAPIName(), c.languages ? "Lingo" : "Dummy");
         cvNoSystemLanguage.Set(c.noSystemLanguage);
-        game->SetUserLanguageSource([&] { return c.user; });
         game->SelectLanguage();
         EXPECT_EQ(game->GetCurrentLanguage(), c.chosen);
         ASSERT_TRUE(game->CurrentTranslation);
@@ -77,7 +97,11 @@ TEST_F(GameTranslationsTest, SelectLanguageTakesTheFirstUserLanguageWithAFile) {
                 ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             return lower;
         }() + ".csv");
+        AppSocials()->ShutdownSocials();
     }
+    EXPECT_TRUE(Fatals().empty()) << Fatals().front();
+    DestroyAppSubsystems();
+    Social::SocialAPIRegistry().erase("Lingo");
 }
 
 TEST_F(GameTranslationsTest, KeyLookups) {

@@ -1,5 +1,6 @@
 // The SDL event pump: engine events, mouse and first-finger state, window minimise and resize.
 #include "Engine/Foundation/Render/Renderer.h"
+#include "Platform/Graphics/NativeWindow.h"
 
 #include <SDL.h>
 
@@ -66,9 +67,14 @@ void Renderer::OnWindowResized() {
     QueueEvent(AppEventResized);
     if (!window) return;
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    FollowDrawableSize();
+}
+
+void Renderer::FollowDrawableSize() {
+    if (!window) return;
     int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    if (width == windowWidth && height == windowHeight) return;
+    Gfx::GetDrawableSize(window, width, height);
+    if (width <= 0 || height <= 0 || (width == windowWidth && height == windowHeight)) return;
     if (device && IsRenderThread()) {
         // The back buffer follows the window, so the picture is never stretched out of shape;
         // the reset recomputes the letterbox.
@@ -104,6 +110,12 @@ void Renderer::HandleSDLEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_RESIZED:
             OnWindowResized();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            // A window manager can apply a fullscreen switch or a size after the call that asked
+            // for it returned, and SDL reports no resize when its own size was already updated.
+            FollowDrawableSize();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimised.store(1, std::memory_order_release);

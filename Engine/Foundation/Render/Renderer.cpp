@@ -196,7 +196,8 @@ void Renderer::CreateWindowAndDevice(int width, int height, bool fullscreenMode)
             return;
         }
     }
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    Gfx::CoverDisplayWhenFullscreen(window);
+    Gfx::GetDrawableSize(window, windowWidth, windowHeight);
     fullscreen = fullscreenMode;
 
     Gfx::DisplayMode mode;
@@ -293,12 +294,11 @@ void Renderer::LoadPixelShader(Gfx::PixelShader*& field, const char* path) {
 
 void Renderer::ResetDevice(int width, int height, bool fullscreenMode) {
     ReleaseDeviceResources();
-    if (uint8_t(fullscreenMode) != fullscreen) {
-        SDL_SetWindowFullscreen(window, fullscreenMode ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_SetWindowGrab(window, fullscreenMode ? SDL_TRUE : SDL_FALSE);
-    }
-    SDL_SetWindowSize(window, width, height);
-    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    if (uint8_t(fullscreenMode) != fullscreen) Gfx::SetWindowFullscreen(window, fullscreenMode);
+    Gfx::SetWindowClientSize(window, width, height);
+    // SDL's size can differ from what the window system has yet; the back buffer, the letterbox
+    // and the mouse mapping need the real one.
+    Gfx::GetDrawableSize(window, windowWidth, windowHeight);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
     presentParameters.windowed = !fullscreenMode;

@@ -237,6 +237,8 @@ private:
     void RunTextureCommand(TextureCommand& command);
     void QueueEvent(uint32_t code);
     void OnWindowResized();
+    // Resets the device when the window's drawable size is no longer the back buffer's.
+    void FollowDrawableSize();
 };
 
 // The one renderer; null before start-up creates it and after shut-down.

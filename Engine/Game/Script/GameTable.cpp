@@ -121,14 +121,8 @@ constexpr ScriptFunction Functions[] = {
         return all;
     }>(),
     Bind<"UpdateAchievements", &Game::UpdateAchievements>(),
-    // The profile's records become the definition's; each announces its reset; the profile is
-    // written. (The achievements module's part belongs to the social layer.)
-    Bind<"DEBUG_ResetAllAchievements", +[](Game& game) {
-        game.GetAchievements() = game.GetBaseAchievements();
-        for (const Achievement& record : game.GetAchievements())
-            game.CallGlobalEvent("AchievementReset", Property(record.Name));
-        game.SaveProfileData();
-    }>(),
+    Bind<"DEBUG_ResetAllAchievements", &Game::DebugResetAllAchievements>(),
+    Bind<"ShareAchievement", &Game::ShareAchievement>(),
     Bind<"GetRootDataPath", +[](Game& game) {
         const ResourceManager* resources = game.GetResourceManager();
         return resources ? resources->GetDataRoot() : String();
@@ -287,6 +281,9 @@ constexpr ScriptFunction Functions[] = {
     Bind<"SetCurrentProfile", &Game::SetCurrentProfile>(),
     Bind<"ProfileExists", &Game::ProfileExists>(),
     Bind<"GetProfileList", &Game::GetProfileList>(),
+    Bind<"IsCloudAvaible", &Game::IsCloudAvaible>(),
+    Bind<"UploadSaves", &Game::UploadSaves>(),
+    Bind<"DownloadSaves", &Game::DownloadSaves>(),
     Bind<"SetSaveDisabled", &Game::SetSaveDisabled>(),
     Bind<"GetSaveDisabled", &Game::GetSaveDisabled>(),
     Bind<"SetFirstRun", &Game::SetFirstRun>(),

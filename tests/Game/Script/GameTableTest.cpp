@@ -4,6 +4,10 @@
 
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Storage/PropertyStore.h"
+#include "Engine/Game/Social/SocialRegistry.h"
+#include "Engine/Game/Social/SocialScrambling.h"
+#include "Engine/Scene/Drawables/AnimationList.h"
+#include "Engine/Scene/Drawables/FrameAnimation.h"
 
 #include <gmock/gmock.h>
 
@@ -85,6 +89,7 @@ check("GetAchievement missing", G.GetAchievement(Game, "none"), nil)
 check("GetAllAchievements", #G.GetAllAchievements(Game), 0)
 G.UpdateAchievements(Game)
 G.DEBUG_ResetAllAchievements(Game)
+check("ShareAchievement", G.ShareAchievement(Game, "none", "a", "b", "c", "d", "e", lamp), false)
 check("GetRootDataPath", G.GetRootDataPath(Game):sub(-6), "/data/")
 check("LoadTextFile", G.LoadTextFile(Game, "notes.txt"), "line one\nline two")
 check("FileExists", G.FileExists(Game, "notes.txt"), true)
@@ -209,6 +214,9 @@ G.SetCurrentProfile(Game, 1)
 check("GetCurrentProfileId", G.GetCurrentProfileId(Game), 1)
 check("GetReadableProfileName", G.GetReadableProfileName(Game), "Ann")
 check("GetProfileList", type(G.GetProfileList(Game)), "table")
+check("IsCloudAvaible", G.IsCloudAvaible(Game), false)
+check("UploadSaves", G.UploadSaves(Game, 1, lamp), false)
+check("DownloadSaves", G.DownloadSaves(Game, 1, nil), false)
 G.SetSaveDisabled(Game, true)
 check("SaveDisabled", G.GetSaveDisabled(Game), true)
 G.SaveGame(Game, false)
@@ -278,6 +286,43 @@ check("GetTranslationFormatted", type(G.GetTranslationFormatted(Game, "[Texts]He
     EXPECT_FALSE(log.Contains("verbose line"));
 }
 
+// With only the default modules every request fails, and the script's target hears it once the
+// queues run after the social pump.
+TEST_F(GameTableTest, SocialRequestsOfTheDefaultModulesFailIntoTheTargetsHandlers) {
+    struct Socials {
+        Socials() {
+            std::string config = "{}";
+            Social::ScrambleSocials(config, Social::CurrentSocialsKey());
+            Social::LoadSocialConfig(config.data(), config.size());
+        }
+        ~Socials() { Social::ShutdownSocials(); }
+    } socials;
+    const uint32_t proxiesInUse = Social::SocialProxiesInUse();
+    Run("Answers = {}");
+    for (const std::string event : {"AchievementShareFailure", "CloudUploadFailure", "CloudDownloadFailure"})
+        AddHandler(lamp, event.c_str(),
+                   "return function(this, arg) table.insert(Answers, '" + event + ":' .. tostring(arg)) end");
+
+    Run("answers = { G.ShareAchievement(Game, 'Collector', 'a', 'b', 'c', 'd', 'e', lamp),\n"
+        "  G.UploadSaves(Game, 0, lamp), G.DownloadSaves(Game, 2, lamp), G.IsCloudAvaible(Game) }");
+    EXPECT_EQ(Eval("tostring(answers[1]) .. tostring(answers[2]) .. tostring(answers[3]) .. tostring(answers[4])"),
+              "falsefalsefalsefalse");
+    Social::UpdateSocialAPIs();
+    game->Update(0.0);
+    EXPECT_EQ(Eval("table.concat(Answers, ' ')"),
+              "AchievementShareFailure:nil CloudUploadFailure:nil CloudDownloadFailure:nil");
+    EXPECT_EQ(Social::SocialProxiesInUse(), proxiesInUse);
+
+    // A slot that is no profile never reaches the module, which would have answered with a failure.
+    log.Clear();
+    Run("Answers = {}\n"
+        "refused = { G.UploadSaves(Game, 3, lamp), G.DownloadSaves(Game, -1, lamp) }");
+    EXPECT_EQ(Eval("tostring(refused[1]) .. tostring(refused[2])"), "falsefalse");
+    game->Update(0.0);
+    EXPECT_EQ(Eval("#Answers"), "0");
+    EXPECT_THAT(Warnings(), ElementsAre("Profile `3` does not exist.", "Profile `-1` does not exist."));
+}
+
 TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing) {
     // The pictures folder of a private home.
     const std::string home = folder.Path() + "/home";
@@ -290,6 +335,64 @@ TEST_F(GameTableTest, CopyToMyPicturesCopiesIntoTheGamesFolderAndReturnsNothing)
     EXPECT_EQ(Eval("G.CopyToMyPictures(Game, 'Shot.png', 'copy.png', false)"), "nil");
     EXPECT_TRUE(std::filesystem::exists(copied)) << copied;
     EXPECT_EQ(Eval("G.CopyToMyPictures(Game, 'missing.png', 'other.png', true)"), "nil");
+    EXPECT_THAT(Fatals(), IsEmpty());
+}
+
+// A cursors scene whose default cursor has its own animation, and a torch whose animations it can
+// borrow and show beside itself, reached through the Game and Object tables.
+TEST_F(GameTableTest, CursorFunctionsOnACursorWithAnimations) {
+    auto animations = [](std::initializer_list<std::pair<const char*, size_t>> kinds) {
+        auto list = std::make_unique<AnimationList>();
+        for (const auto& [name, frames] : kinds) {
+            auto animation = std::make_unique<FrameAnimation>();
+            animation->Name = InternString(name);
+            animation->AnimationSpeed = 10.0f;
+            animation->Frames.resize(frames);
+            for (ZYL::Frame& frame : animation->Frames)
+                frame.Size = {16.0f, 16.0f};
+            list->AddAnimation(std::move(animation));
+        }
+        return list;
+    };
+    Scene* cursors = AddScene(game, "Cursors");
+    game->SetCursorsScene(cursors);
+    Object* arrow = AddObject(cursors, "default_cursor", 0.0f, 0.0f, 32.0f, 32.0f);
+    arrow->SetGraphic(GraphicTypes::AnimationList, animations({{"cursor", 2}, {"busy", 4}}));
+    Object* torch = AddObject(room, "Torch");
+    torch->SetGraphic(GraphicTypes::AnimationList, animations({{"burn", 3}}));
+    game->NewGame = false;
+    SetGlobal("arrow", arrow);
+    SetGlobal("torch", torch);
+    const std::string faults = Check(R"(
+G.SetUseHardwareCursors(Game, false)
+G.SetCursor(Game, "default_cursor")
+local cursor = G.GetCursorObject(Game)
+check("GetCursorObject", cursor, arrow)
+check("GetCursorName", G.GetCursorName(Game), "default_cursor")
+check("cursor shown", O.GetShown(cursor), true)
+check("GetAnimationCount", O.GetAnimationCount(cursor), 2)
+check("HasAnimation", O.HasAnimation(cursor, "busy"), true)
+O.SetCurrentAnimation(cursor, "busy")
+check("GetCurrentAnimationName", O.GetCurrentAnimationName(cursor), "busy")
+O.SetAnimationFrame(cursor, "busy", 3)
+check("GetAnimationFrame", O.GetAnimationFrame(cursor, "busy"), 3)
+check("GetAnimationFramesCount", O.GetAnimationFramesCount(cursor, "cursor"), 2)
+O.StopAnimation(cursor)
+O.StartAnimation(cursor)
+O.SetCurrentAnimation(cursor, "cursor")
+check("SetCursorIcon", G.SetCursorIcon(Game, torch, "burn"), true)
+check("SetCursorIcon missing animation", G.SetCursorIcon(Game, torch, "smoke"), false)
+check("SetCursorGraphic", G.SetCursorGraphic(Game, torch, "burn"), true)
+check("SetCursorGraphic holds the cursor", G.GetCursorChangeDisabled(Game), true)
+check("the cursor shows the torch's frames", O.GetAnimationFramesCount(cursor, "cursor"), 3)
+check("SetCursorGraphic without animations", G.SetCursorGraphic(Game, button, ""), false)
+check("the cursor is free again", G.GetCursorChangeDisabled(Game), false)
+check("the cursor has its own frames back", O.GetAnimationFramesCount(cursor, "cursor"), 2)
+)");
+    EXPECT_EQ(faults, "");
+    EXPECT_STREQ(game->GetCursorIconAnimation().GetName(), "burn");
+    EXPECT_EQ(game->GetCursorAnimSource(), torch);
+    EXPECT_THAT(Warnings(), IsEmpty());
     EXPECT_THAT(Fatals(), IsEmpty());
 }
 

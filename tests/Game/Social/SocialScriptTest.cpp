@@ -28,6 +28,7 @@ protected:
         proxiesInUse = Social::SocialProxiesInUse();
         Social::SocialAPIRegistry()["Alpha"].Create = [] { return static_cast<Social::SocialAPI*>(new FakeAPI("Alpha")); };
         Social::SocialAPIRegistry()["Beta"].Create = [] { return static_cast<Social::SocialAPI*>(new FakeAPI("Beta")); };
+        Social::SocialAPIRegistry()["Lingo"] = FakeAPIEntry("Lingo");
         AppSubsystemFactories factories;
         factories.socials = Social::MakeSocialSubsystem;
         RegisterAppSubsystems(std::move(factories));
@@ -160,6 +161,79 @@ TEST_F(SocialScript, TheTableAnswersWithTheDefaults) {
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.call), c.expected) << c.call;
     EXPECT_EQ(Eval("#SocialManager:GetUserLanguages()"), std::to_string(GetPreferredUILanguages().size()));
+    EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+    EXPECT_TRUE(Fatals().empty());
+}
+
+// "identity.json" loads the API Lingo, which connects in the pump and offers an identity module,
+// the default overlay module and an analytics module.
+TEST_F(SocialScript, GameConnectsALoadedAPIWhoseAnswerArrivesInThePump) {
+    Start("identity.json");
+    const std::string target = "'" + door->GetPath() + "'";
+    EXPECT_EQ(Eval("Game:IsAPILoaded('Lingo')"), "true");
+    EXPECT_EQ(Eval("Game:IsAPILoaded('lingo')"), "false");
+    EXPECT_EQ(Eval("Game:IsAPIConnected('Lingo')"), "false");
+    EXPECT_EQ(Eval("Game:StartConnectingAPI('Lingo', " + target + ")"), "true");
+    EXPECT_EQ(Eval("Game:IsAPIConnected('Lingo')"), "false");
+    EXPECT_TRUE(Queue(door).empty());
+    EXPECT_EQ(AppSocials()->UpdateSocialAPIs(), 1);
+    EXPECT_THAT(Queue(door), ElementsAre("ConnectedSuccess:Lingo"));
+    EXPECT_EQ(Eval("Game:IsAPIConnected('Lingo')"), "true");
+    // Connected already: true and no second connect.
+    EXPECT_EQ(Eval("Game:StartConnectingAPI('Lingo', " + target + ")"), "true");
+    EXPECT_EQ(Eval("Game:DisconnectAPI('Lingo')"), "true");
+    EXPECT_EQ(Eval("Game:IsAPIConnected('Lingo')"), "false");
+    EXPECT_EQ(Eval("Game:DisconnectAPI('Lingo')"), "true");
+    EXPECT_THAT(SocialJournal, ElementsAre("Lingo.Connect with callback", "Lingo.Disconnect"));
+    EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+    EXPECT_TRUE(Fatals().empty());
+}
+
+TEST_F(SocialScript, TheTableAnswersFromTheLoadedModules) {
+    Start("identity.json");
+    auto* overlays = dynamic_cast<FakeOverlays*>(Social::GetSocialOverlaysModule());
+    ASSERT_NE(overlays, nullptr);
+    overlays->answer = true;
+    SocialJournal.clear();
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    // In order: logging out and in changes what the identity module answers next.
+    const Case cases[] = {
+        {"SocialManager:GetUserName()", "Ann"},
+        {"SocialManager:GetUserID()", "1010000000000000000000000000000000000000000000000000000000000000"},
+        {"SocialManager:IsSingleProfile()", "true"},
+        {"table.concat(SocialManager:GetUserLanguages(), ',')", "fr-CA,en"},
+        {"SocialManager:IsUserLoggedOn()", "true"},
+        {"SocialManager:LogoutUser()", "true"},
+        {"SocialManager:IsUserLoggedOn()", "false"},
+        {"SocialManager:ShowLoginScreen()", "true"},
+        {"SocialManager:IsUserLoggedOn()", "true"},
+        {"SocialManager:IsModuleAvailable('Identity')", "true"},
+        {"SocialManager:IsModuleAvailable('Analytics')", "true"},
+        {"SocialManager:IsModuleAvailable('Cloud')", "false"},
+        {"SocialManager:GetSocialOverlaysCount()", "1"},
+        {"SocialManager:IsSocialOverlayPageAvailable(7, 'Lingo')", "true"},
+        {"SocialManager:IsSocialOverlayPageAvailable(7, 'Nobody')", "false"},
+        {"SocialManager:ShowSocialOverlay(1, '')", "true"},
+        {"SocialManager:IsWebsiteOverlayAvailable('Lingo')", "true"},
+        {"SocialManager:ShowWebsiteOverlay('https://example.invalid/', 'Lingo')", "true"},
+        {"SocialManager:ShowInterstitial(1, 'ad', nil)", "true"},
+        {"SocialManager:ShowInterstitial(2, 'ad', nil)", "false"},
+        {"SocialManager:CacheInterstitial(0, 'ad', nil)", "true"},
+        {"SocialManager:HasCachedInterstitial(1, 'ad')", "true"},
+        {"SocialManager:StartTimedEvent('Level', { n = 2 })", "nil"},
+        {"SocialManager:EndTimedEvent('Level', {})", "nil"},
+        {"SocialManager:TrackError('Script', 'oops')", "nil"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(c.call), c.expected) << c.call;
+    EXPECT_THAT(SocialJournal,
+                ElementsAre("Lingo.ShowLoginScreen", "Lingo.IsPageAvailable 7", "Lingo.ShowOverlay 1",
+                            "Lingo.IsWebsiteOverlayAvailable", "Lingo.ShowWebsite https://example.invalid/",
+                            "Lingo.ShowInterstitial ad", "Lingo.CacheInterstitial ad", "Lingo.HasCachedInterstitial ad",
+                            "Lingo.StartTimedEvent Level n=2", "Lingo.EndTimedEvent Level", "Lingo.TrackError Script oops"));
     EXPECT_TRUE(Warnings().empty()) << Warnings().front();
     EXPECT_TRUE(Fatals().empty());
 }

@@ -1,6 +1,7 @@
 // Test support for the social layer: the scrambled fixture files, a fake social API (the seam
-// real services plug into) with overlay and analytics modules that record what they are asked,
-// and a test base that registers the fakes and leaves the registry and the pool as it found them.
+// real services plug into) with an identity module that answers from its configuration and
+// overlay and analytics modules that record what they are asked, and a test base that registers
+// the fakes and leaves the registry and the pool as it found them.
 #pragma once
 
 #include "Engine/Game/Social/SocialRegistry.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZYL::Testing {
@@ -96,6 +98,54 @@ private:
     std::string api;
 };
 
+// Answers from its configuration value: { "Languages": [...], "UserName": "...", "UserID": n,
+// "LoggedOn": bool, "SingleProfile": bool }; missing members answer empty or false.
+class FakeIdentity final : public Social::IIdentityModule {
+public:
+    explicit FakeIdentity(const rapidjson::Value& configuration) {
+        auto text = [&](const char* name) {
+            const auto found = configuration.FindMember(name);
+            return found != configuration.MemberEnd() && found->value.IsString() ? std::string(found->value.GetString())
+                                                                                 : std::string();
+        };
+        auto flag = [&](const char* name) {
+            const auto found = configuration.FindMember(name);
+            return found != configuration.MemberEnd() && found->value.IsTrue();
+        };
+        userName = text("UserName");
+        loggedOn = flag("LoggedOn");
+        singleProfile = flag("SingleProfile");
+        const auto id = configuration.FindMember("UserID");
+        if (id != configuration.MemberEnd() && id->value.IsUint64()) userID = id->value.GetUint64();
+        const auto languages = configuration.FindMember("Languages");
+        if (languages != configuration.MemberEnd() && languages->value.IsArray())
+            for (const auto& language : languages->value.GetArray())
+                if (language.IsString()) userLanguages.emplace_back(language.GetString());
+    }
+    std::string GetUserName() override { return userName; }
+    bool IsSingleProfile() override { return singleProfile; }
+    uint64_t GetUserID() override { return userID; }
+    bool IsUserLoggedOn() override { return loggedOn; }
+    bool ShowLoginScreen() override {
+        SocialJournal.push_back(std::string(GetAPIName()) + ".ShowLoginScreen");
+        loggedOn = true;
+        return true;
+    }
+    bool LogoutUser() override {
+        const bool was = loggedOn;
+        loggedOn = false;
+        return was;
+    }
+    std::vector<std::string> GetUserLanguages() override { return userLanguages; }
+
+private:
+    std::string userName;
+    uint64_t userID = 0;
+    bool loggedOn = false;
+    bool singleProfile = false;
+    std::vector<std::string> userLanguages;
+};
+
 class FakeAPI final : public Social::SocialAPI {
 public:
     explicit FakeAPI(std::string name) : name(std::move(name)) {}
@@ -103,6 +153,11 @@ public:
     const char* GetName() const override { return name.c_str(); }
     bool Connect(Social::ISocialCallback* callback) override {
         SocialJournal.push_back(name + ".Connect" + (callback ? " with callback" : ""));
+        if (connectOnPump) {
+            connecting = true;
+            pending = callback;
+            return true;
+        }
         connected = true;
         if (callback) callback->OnSuccess("Connected", Social::SocialResponse::FromString(name));
         return true;
@@ -112,7 +167,15 @@ public:
         connected = false;
     }
     bool IsConnected() const override { return connected; }
-    int Update() override { return updateAnswer; }
+    int Update() override {
+        if (connecting) {
+            connecting = false;
+            connected = true;
+            Social::ISocialCallback* callback = std::exchange(pending, nullptr);
+            if (callback) callback->OnSuccess("Connected", Social::SocialResponse::FromString(name));
+        }
+        return updateAnswer;
+    }
     Social::ISocialModule* CreateModule(const rapidjson::Value& configuration, const char* kind) override {
         Social::ISocialModule* module = nullptr;
         const std::string wanted = kind;
@@ -120,6 +183,8 @@ public:
             module = new FakeOverlays(name);
         else if (wanted == "Analytics")
             module = new RecordingAnalytics(name);
+        else if (wanted == "Identity" && configuration.IsObject())
+            module = new FakeIdentity(configuration);
         if (module && configuration.IsObject() && configuration.HasMember("default"))
             module->SetDefault(configuration["default"].IsTrue());
         return module;
@@ -130,10 +195,27 @@ public:
 
     int updateAnswer = 1;
     bool connected = false;
+    // Connects in the next pump, as a real service answers later, instead of at once.
+    bool connectOnPump = false;
 
 private:
     std::string name;
+    bool connecting = false;
+    Social::ISocialCallback* pending = nullptr;
 };
+
+// The registry entry of a fake API of that name; "ConnectOnPump": true in its configuration
+// makes it connect in the pump.
+inline Social::SocialAPIFactory FakeAPIEntry(const std::string& name) {
+    Social::SocialAPIFactory entry;
+    entry.Create = [name]() -> Social::SocialAPI* { return new FakeAPI(name); };
+    entry.Configure = [](Social::SocialAPI* api, const rapidjson::Value& configuration) {
+        if (!configuration.IsObject()) return;
+        const auto found = configuration.FindMember("ConnectOnPump");
+        if (found != configuration.MemberEnd()) static_cast<FakeAPI*>(api)->connectOnPump = found->value.IsTrue();
+    };
+    return entry;
+}
 
 // Registers Alpha, Beta and Gamma (fake APIs; Beta connects at start) and Broken (never made).
 class SocialTest : public ::testing::Test {

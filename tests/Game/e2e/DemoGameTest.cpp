@@ -1,6 +1,7 @@
 // End-to-end runs of the real game program on the demo game under the X display (Xvfb in CI):
 // real mouse input through xdotool picks up an object, a focus loss pauses, SIGTERM exits in
-// order and the save files keep what happened. Each run has private data, save and temp folders.
+// order, the save files keep what happened and a full-screen profile fills the display. Each run
+// has private data, save and temp folders.
 #include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -223,15 +224,28 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     // The second run starts a new game, finds the saved one and loads it: the matches stay
     // collected, and the game file written at its exit still knows it.
     fs::remove(Profile() / "scene-Pause-save.xml");
+    // The second run plays full screen, as the player's profile now says: the picture fills the
+    // display, not the windowed size the program starts with.
+    std::string profile = ReadFile(Profile() / "profile.xml");
+    const std::string windowed = "<Fullscreen>false</>";
+    const size_t setting = profile.find(windowed);
+    ASSERT_NE(setting, std::string::npos) << profile;
+    ZYL::Testing::WriteFile(Profile() / "profile.xml", profile.erase(setting, windowed.size()));
+    const int displayHeight = std::atoi(Output("xwininfo -root | sed -n 's/.*Height: *//p'").c_str());
+    ASSERT_GT(displayHeight, 0);
     Start();
     ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());
     for (int waited = 0; waited < 20000 && CountInLog("[[LOADED GAME]]") < 2; waited += 50)
         Frames(50);
     EXPECT_EQ(CountInLog("[[LOADED GAME]]"), 2) << "the saved game was not loaded";
     // The match box is no longer on the quay but in the inventory strip (the bottom 100 of 768).
-    const Spot held = LookFor(0xb3, 0x26, 0x2d, [](const Spot& spot) { return spot.y > spot.height * 668 / 768; });
+    const Spot held = LookFor(0xb3, 0x26, 0x2d, [&](const Spot& spot) {
+        return spot.y > spot.height * 668 / 768 && spot.height == displayHeight;
+    });
     ASSERT_TRUE(held.found);
     EXPECT_GT(held.y, held.height * 668 / 768) << "the collected matches are back on the quay";
+    EXPECT_EQ(held.height, displayHeight) << "the full-screen window does not cover the display";
+    EXPECT_GT(CountInLog("Requested resolution change: 0x0 fullscreen"), 0);
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     EXPECT_NE(ReadFile(Profile() / "scene-save.xml").find("has_matches"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Platform/Graphics/GLDevice.h"
+#include "Platform/Graphics/NativeWindow.h"
 #include "fixtures/RenderRecordingDevice.h"
 
 #include <SDL.h>
@@ -403,6 +404,89 @@ TEST_F(GLRendererTest, FullscreenAndBackKeepBackBufferAndWindowTogether) {
     EXPECT_EQ(width, 1200u);
     EXPECT_EQ(height, 700u);
     EXPECT_TRUE(Near(At(pixels, 600, 350), 1, 1, 1));
+}
+
+TEST_F(GLRendererTest, FullscreenPictureFillsTheDisplayAndWindowedComesBack) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    // What the window shows at window pixels picked near each corner of the picture: a quad drawn
+    // where the mouse mapping puts that pixel, so drawing and mapping must agree.
+    auto check = [&](int w, int h) {
+        ASSERT_EQ(renderer->windowWidth, w);
+        ASSERT_EQ(renderer->windowHeight, h);
+        int drawableWidth = 0, drawableHeight = 0;
+        Gfx::GetDrawableSize(renderer->window, drawableWidth, drawableHeight);
+        EXPECT_EQ(drawableWidth, w);
+        EXPECT_EQ(drawableHeight, h);
+        EXPECT_EQ(renderer->presentParameters.backBufferWidth, uint32_t(w));
+        EXPECT_EQ(renderer->presentParameters.backBufferHeight, uint32_t(h));
+        EXPECT_FLOAT_EQ(renderer->viewportRight, float(w) - renderer->barX);
+        EXPECT_FLOAT_EQ(renderer->viewportBottom, float(h) - renderer->barY);
+
+        const float x0 = renderer->barX + 3, x1 = renderer->viewportRight - 4;
+        const float y0 = renderer->barY + 3, y1 = renderer->viewportBottom - 4;
+        const struct {
+            float px, py;
+            RenderColor colour;
+        } corners[] = {
+            {x0, y0, {1, 0, 0, 1}}, {x1, y0, {0, 1, 0, 1}}, {x0, y1, {0, 0, 1, 1}}, {x1, y1, {1, 1, 0, 1}}};
+        renderer->Begin();
+        Background({0.5f, 0.5f, 0.5f, 1});
+        for (const auto& c : corners) {
+            EXPECT_TRUE(renderer->IsInsidePicture(c.px, c.py));
+            float gx = 0, gy = 0;
+            renderer->WindowToGame(c.px, c.py, gx, gy);
+            Rect(White(), gx - 2, gy - 2, gx + 2, gy + 2, c.colour, BlendReplace);
+        }
+        renderer->AddCommand(CmdEndScene, 0, 0);
+        renderer->Flush();
+        std::vector<uint32_t> window;
+        uint32_t ww = 0, wh = 0;
+        ASSERT_TRUE(Gfx::ReadPresentedWindow(renderer->device, window, ww, wh));
+        ASSERT_EQ(ww, uint32_t(w));
+        ASSERT_EQ(wh, uint32_t(h));
+        width = ww;
+        for (const auto& c : corners)
+            EXPECT_TRUE(Near(At(window, uint32_t(c.px), uint32_t(c.py)), c.colour.r, c.colour.g, c.colour.b))
+                << "at " << c.px << ", " << c.py;
+        EXPECT_TRUE(Near(At(window, uint32_t(w / 2), uint32_t(h / 2)), 0.5f, 0.5f, 0.5f));
+        // Bars stay black; without bars the picture reaches the window's edges.
+        const bool bars = renderer->barY > 0;
+        EXPECT_TRUE(Near(At(window, uint32_t(w / 2), 0), bars ? 0 : 0.5f, bars ? 0 : 0.5f, bars ? 0 : 0.5f));
+        EXPECT_TRUE(Near(At(window, uint32_t(w / 2), uint32_t(h - 1)), bars ? 0 : 0.5f, bars ? 0 : 0.5f,
+                         bars ? 0 : 0.5f));
+        renderer->AddCommand(CmdPresent, 0, 0);
+        renderer->Flush();
+    };
+    // Straight into the window, and through the off-screen back buffer.
+    for (bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "off-screen" : "direct");
+        Renderer::SetReadableBackBuffer(readable);
+        // 1280 x 1024 has bars above and below; the display has none.
+        Start(1280, 1024);
+        ASSERT_FLOAT_EQ(renderer->barY, 32);
+        check(1280, 1024);
+        // Fullscreen at another size than the display's still fills the display.
+        renderer->CreateDevice(1280, 1024, true);
+        EXPECT_EQ(renderer->fullscreen, 1);
+        check(display.w, display.h);
+        renderer->Pump(false); // the switch's own size events change nothing more
+        check(display.w, display.h);
+        renderer->CreateDevice(1280, 1024, false);
+        EXPECT_EQ(renderer->fullscreen, 0);
+        renderer->Pump(false);
+        check(1280, 1024);
+        EXPECT_FLOAT_EQ(renderer->barY, 32);
+
+        // A size the window system reports only through its size-change event is followed too.
+        SDL_SetWindowSize(renderer->window, 1366, 768);
+        renderer->Pump(false);
+        check(1366, 768);
+        EXPECT_FLOAT_EQ(renderer->unitsPerPixel, 1.0f);
+        renderer.reset();
+        white = nullptr;
+    }
+    Renderer::SetReadableBackBuffer(true);
 }
 
 TEST_F(GLRendererTest, TheWindowShowsWhatTheOffScreenPathDraws) {
