@@ -1,5 +1,7 @@
-// The demo painter and its PNG encoder.
+// The demo painter; its pictures leave as PNG through the media generator library.
 #include "Canvas.h"
+
+#include "tools/mediagen/Png.h"
 
 #include <png.h>
 
@@ -133,12 +135,6 @@ void Canvas::Grain(float amount, uint32_t seed) {
 }
 
 std::vector<uint8_t> Canvas::EncodePng() const {
-    std::vector<uint8_t> out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = unsigned(width);
-    image.height = unsigned(height);
-    image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < pixels.size(); ++i) {
         const Rgba& p = pixels[i];
@@ -147,12 +143,7 @@ std::vector<uint8_t> Canvas::EncodePng() const {
         bytes[i * 4 + 2] = uint8_t(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
         bytes[i * 4 + 3] = uint8_t(std::lround(std::clamp(p.a, 0.0f, 1.0f) * 255));
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, bytes.data(), 0, nullptr)) return out;
-    out.resize(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, bytes.data(), 0, nullptr)) out.clear();
-    out.resize(size);
-    return out;
+    return ZYL::MediaGen::EncodePng(uint32_t(width), uint32_t(height), PNG_COLOR_TYPE_RGBA, 8, bytes);
 }
 
 bool Canvas::WritePng(const std::string& path) const {

@@ -4,6 +4,7 @@
 #include "GameTestSupport.h"
 #include "fixtures/FailingRename.h"
 #include "fixtures/FolderSnapshot.h"
+#include "fixtures/SceneFixtures.h"
 
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -76,19 +77,7 @@ function InitializeGame() initialized = initialized + 1 end
 
     // Every scene's record by path, the Game's included.
     std::map<std::string, std::string> Records() {
-        std::map<std::string, std::string> records;
-        std::vector<Scene*> pending{game};
-        while (!pending.empty()) {
-            Scene* scene = pending.back();
-            pending.pop_back();
-            Serializer serializer;
-            serializer.BeginWrite();
-            scene->Save(serializer);
-            records[scene->GetPath()] = std::string(serializer.GetOutput());
-            for (Scene* sub : scene->GetSubScenes())
-                pending.push_back(sub);
-        }
-        return records;
+        return Fixtures::SceneRecords(game);
     }
 
     std::string Profile() const { return SaveRoot() + "0/"; }

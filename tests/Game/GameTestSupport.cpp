@@ -7,6 +7,7 @@
 #include "Engine/Scene/Model/SaveFileStore.h"
 #include "Engine/Scene/Model/ScriptHost.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "fixtures/SceneDoubles.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -61,13 +62,11 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
     DropGame();
     MainScriptState.Close();
-    ClearScriptableRegistry();
+    ForgetScriptables();
     SetScriptHost(nullptr);
     SetGameScripts(nullptr);
     SetGameServices(nullptr);
     SetSaveFileStore(nullptr);
-    for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object})
-        SetScriptableMaker(shape, nullptr);
     CurrentScriptState = nullptr;
     CurrentMouseState = {};
     std::memset(KeyboardState, 0, KeyboardStateSize);

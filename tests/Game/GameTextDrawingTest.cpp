@@ -7,7 +7,6 @@
 #include "fixtures/ResourceProbe.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 namespace ZYL {
 namespace {
@@ -23,14 +22,7 @@ protected:
         SetMainThread();
         SetFatalErrorHook([this](const std::string& text) { fatals.push_back(text); });
         Start(1366, 768, 0, 1);
-        FontSpec font;
-        font.lineHeight = 20;
-        for (int code = 32; code < 127; ++code)
-            font.glyphs.push_back({code, 0, 0, 10, 20, 0, 0});
-        data.Write("fonts/plain.font", MakeFontText(font));
-        data.Write("fonts/plain.png", EncodePng(16, 32, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(16, 32, 4, [](uint32_t, uint32_t) {
-                                                    return Rgba{255, 255, 255, 255};
-                                                })));
+        WriteBlockFont(data, "fonts/plain", 126);
         data.Write("translations/en.csv", std::string("key,a,b,c,text\n[t]\nfour,,,,abcd\n"));
         game = std::make_unique<Game>(Testing::SaveFolderOf(saves));
         resources = game->GetResourceManager();

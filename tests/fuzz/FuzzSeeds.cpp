@@ -60,16 +60,6 @@ void ImageSeeds() {
          BuildImageContainer({ImageContainerJpegAlpha, w, h, w, h, {}, JpegAlphaPayload(jpeg, grey, 2)}));
 }
 
-// The Ogg file without its next-to-last page: a gap in the page sequence that the decoder meets
-// while reading, as in a file cut short by a failed copy.
-Bytes WithoutNextToLastPage(Bytes ogg) {
-    std::vector<size_t> pages;
-    for (size_t i = 0; i + 4 <= ogg.size(); ++i)
-        if (std::equal(ogg.begin() + long(i), ogg.begin() + long(i + 4), "OggS")) pages.push_back(i);
-    if (pages.size() >= 4) ogg.erase(ogg.begin() + long(pages[pages.size() - 2]), ogg.begin() + long(pages.back()));
-    return ogg;
-}
-
 void SoundSeeds() {
     Seed("fuzz_wave", "stereo.wav", MakeWave({.samples = DistinctSamples(300, 2)}));
     Seed("fuzz_wave", "mono-8bit.wav",

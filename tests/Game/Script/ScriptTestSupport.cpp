@@ -2,6 +2,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "fixtures/SceneDoubles.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -56,9 +57,7 @@ void ScriptTest::TearDown() {
     MainScriptState.Close();
     SetScriptHost(nullptr);
     SetGameServices(nullptr);
-    ClearScriptableRegistry();
-    for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object})
-        SetScriptableMaker(shape, nullptr);
+    ForgetScriptables();
     CurrentScriptState = nullptr;
     std::filesystem::current_path(previousFolder);
 }

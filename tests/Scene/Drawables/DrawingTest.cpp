@@ -16,6 +16,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/RenderRecordingDevice.h"
 #include "fixtures/ResourceProbe.h"
+#include "fixtures/SceneDoubles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -26,14 +27,6 @@ namespace ZYL {
 namespace {
 
 using namespace Fixtures;
-
-class ManagerServices : public IGameServices {
-public:
-    void RegisterGlobalEvent(Symbol, Scriptable*) override {}
-    BytecodeBlock GetBytecodeBlock() const override { return {}; }
-    ResourceManager* GetResourceManager() const override { return manager; }
-    ResourceManager* manager = nullptr;
-};
 
 class DrawablesOnRenderer : public Testing::RecordingRendererTest {
 protected:
@@ -56,21 +49,11 @@ protected:
                                                     const uint8_t alpha = x < 4 ? 255 : x == 5 && y == 1 ? 8 : x == 6 && y == 1 ? 9 : 0;
                                                     return Rgba{200, 100, 50, alpha};
                                                 })));
-        data.Write("images/dot.png", EncodePng(2, 2, PNG_COLOR_TYPE_RGBA, 8,
-                                               MakeSamples(2, 2, 4, [](uint32_t, uint32_t) { return Rgba{255, 255, 255, 255}; })));
-        FontSpec font;
-        font.lineHeight = 20;
-        for (int code = 32; code < 128; ++code)
-            font.glyphs.push_back({code, 0, 0, 10, 20, 0, 0});
-        data.Write("fonts/plain.font", MakeFontText(font));
-        data.Write("fonts/plain.png", EncodePng(16, 32, PNG_COLOR_TYPE_RGBA, 8,
-                                                MakeSamples(16, 32, 4, [](uint32_t, uint32_t) { return Rgba{255, 255, 255, 255}; })));
+        data.Write("images/dot.png", FlatPng(2, 2, Rgba{255, 255, 255, 255}));
+        WriteBlockFont(data, "fonts/plain");
     }
     void TearDown() override {
-        ClearScriptableRegistry();
-        for (PathShape shape : {PathShape::Root, PathShape::Scene, PathShape::Object})
-            SetScriptableMaker(shape, nullptr);
-        SetParticleListMaker(nullptr);
+        Testing::ForgetScriptables();
         SetGameServices(nullptr);
         manager.reset();
         SetFatalErrorHook({});
@@ -101,7 +84,7 @@ protected:
 
     TempFolder data, saves;
     std::unique_ptr<ResourceManager> manager;
-    ManagerServices services;
+    Testing::ResourceManagerServices services;
     std::vector<std::string> fatals;
 };
 

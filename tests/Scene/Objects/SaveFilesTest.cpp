@@ -114,19 +114,7 @@ protected:
 
     // The record of every scene below the root, by path, as it would be written.
     std::map<std::string, std::string> Records() {
-        std::map<std::string, std::string> records;
-        std::vector<Scene*> pending{Root()};
-        while (!pending.empty()) {
-            Scene* scene = pending.back();
-            pending.pop_back();
-            Serializer serializer;
-            serializer.BeginWrite();
-            scene->Save(serializer);
-            records[scene->GetPath()] = std::string(serializer.GetOutput());
-            for (Scene* sub : scene->GetSubScenes())
-                pending.push_back(sub);
-        }
-        return records;
+        return Fixtures::SceneRecords(Root());
     }
 
     void ClearChangedEverywhere(Scene* scene) {

@@ -486,6 +486,17 @@ TEST_F(GLRendererTest, FullscreenPictureFillsTheDisplayAndWindowedComesBack) {
         renderer.reset();
         white = nullptr;
     }
+
+    // A window made fullscreen from the start covers the display as well.
+    renderer = std::make_unique<Renderer>();
+    RendererSettings settings;
+    settings.WindowWidth = 1280;
+    settings.WindowHeight = 1024;
+    settings.Fullscreen = true;
+    renderer->Init(settings);
+    ASSERT_TRUE(renderer->HasDevice());
+    EXPECT_EQ(renderer->fullscreen, 1);
+    check(display.w, display.h);
     Renderer::SetReadableBackBuffer(true);
 }
 

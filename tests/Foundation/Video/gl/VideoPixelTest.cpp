@@ -1,19 +1,12 @@
 // A two-stream VP8 video drawn on the OpenGL device: its alpha stream decides, through the masked
 // shader, how much of the background shows through the colour picture.
-#include "Engine/Foundation/Core/CVar.h"
-#include "Engine/Foundation/Core/Matrix3.h"
-#include "Engine/Foundation/Render/Renderer.h"
-#include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Foundation/Video/ResourceVideo.h"
-#include "fixtures/RenderRecordingDevice.h"
-#include "fixtures/ResourceProbe.h"
+#include "fixtures/GLPixelTest.h"
 #include "fixtures/VideoFixtures.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace ZYL {
 namespace {
@@ -31,44 +24,12 @@ using namespace Fixtures;
     return ::testing::AssertionSuccess();
 }
 
-class VideoPixels : public ::testing::Test {
+class VideoPixels : public Testing::GLPixelTest {
 protected:
     void SetUp() override {
-        Testing::PrepareRendererEnvironment(true);
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "pixel tests need an X display (Xvfb)";
-        SetMainThread();
-        Renderer::SetSystemFactory(nullptr);
-        renderer = std::make_unique<Renderer>();
-        RendererSettings settings;
-        settings.WindowWidth = 1366;
-        settings.WindowHeight = 768;
-        settings.Title = "video pixel test";
-        renderer->Init(settings);
-        ASSERT_TRUE(renderer->HasDevice());
-        manager = std::make_unique<ResourceManager>(Testing::SaveFolderOf(saves));
-        manager->SetDataRoot(Testing::SaveFolderOf(data));
+        ASSERT_NO_FATAL_FAILURE(GLPixelTest::SetUp());
+        StartResources();
     }
-    void TearDown() override {
-        manager.reset();
-        if (white) renderer->DeleteTexture(white);
-        renderer.reset();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-
-    Texture* White() {
-        DecodedTexture image;
-        image.width = image.height = image.canvasWidth = image.canvasHeight = 1;
-        image.nominalWidth = image.nominalHeight = 1;
-        image.channels = 4;
-        image.pixels = static_cast<uint8_t*>(SDL_malloc(4));
-        std::memset(image.pixels, 0xFF, 4);
-        return CreateTextureFromDecoded("white", image);
-    }
-
-    TempFolder data, saves;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<ResourceManager> manager;
-    Texture* white = nullptr;
 };
 
 TEST_F(VideoPixels, TheAlphaStreamBlendsTheColourOverTheBackground) {
@@ -89,42 +50,36 @@ TEST_F(VideoPixels, TheAlphaStreamBlendsTheColourOverTheBackground) {
     frame->Request(Resource::LevelSynchronous);
     ASSERT_TRUE(frame->IsReady());
     ASSERT_TRUE(frame->UpdateFromVideo());
-    white = White();
 
     auto draw = [&] {
         renderer->Begin();
         uint32_t first = 0;
         Vertex* v = renderer->AllocVertices(4, first);
-        MakeQuadVertices(0, 0, 1366, 768, 0, 0, 1, 1, v, 1.0f);
-        renderer->DrawQuads(white, first, RenderColor{0, 0, 1, 1}, BlendReplace);
+        MakeQuadVertices(0, 0, WindowWidth, WindowHeight, 0, 0, 1, 1, v, 1.0f);
+        renderer->DrawQuads(White(), first, RenderColor{0, 0, 1, 1}, BlendReplace);
         SetCurrentMatrix(Matrix3::Translation(100, 100));
         frame->DrawFrame({}, {}, RenderColor{}, BlendAlpha, 1);
         SetCurrentMatrix(Matrix3::Identity());
         renderer->End();
-        std::vector<uint32_t> pixels;
-        uint32_t width = 0, height = 0;
-        EXPECT_TRUE(renderer->ReadBackBuffer(pixels, width, height));
-        EXPECT_EQ(width, 1366u);
-        return pixels;
+        ReadBack();
     };
-    auto at = [](const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) { return pixels[size_t(y) * 1366 + x]; };
 
-    auto pixels = draw();
+    ASSERT_NO_FATAL_FAILURE(draw());
     // Picture columns 10, 33 and 55, drawn at twice their size from x 100.
-    EXPECT_TRUE(Near(at(pixels, 120, 132), 230 / 255.0f, 30 / 255.0f, 30 / 255.0f));
-    EXPECT_TRUE(Near(at(pixels, 166, 132), 0.5f * 230 / 255.0f, 0.5f * 30 / 255.0f, 0.5f + 0.5f * 30 / 255.0f));
-    EXPECT_TRUE(Near(at(pixels, 210, 132), 0, 0, 1));
-    EXPECT_TRUE(Near(at(pixels, 50, 50), 0, 0, 1));
-    EXPECT_TRUE(Near(at(pixels, 240, 132), 0, 0, 1)); // past the drawn width
+    EXPECT_TRUE(Near(At(120, 132), 230 / 255.0f, 30 / 255.0f, 30 / 255.0f));
+    EXPECT_TRUE(Near(At(166, 132), 0.5f * 230 / 255.0f, 0.5f * 30 / 255.0f, 0.5f + 0.5f * 30 / 255.0f));
+    EXPECT_TRUE(Near(At(210, 132), 0, 0, 1));
+    EXPECT_TRUE(Near(At(50, 50), 0, 0, 1));
+    EXPECT_TRUE(Near(At(240, 132), 0, 0, 1)); // past the drawn width
 
     // The next frame rewrites the colour texture in place.
     VideoStream* stream = video->GetStream();
     stream->SetFlag(VideoFlagPlaying, true);
     stream->Advance(0.04);
     ASSERT_TRUE(frame->UpdateFromVideo());
-    pixels = draw();
-    EXPECT_TRUE(Near(at(pixels, 120, 132), 30 / 255.0f, 220 / 255.0f, 30 / 255.0f));
-    EXPECT_TRUE(Near(at(pixels, 210, 132), 0, 0, 1));
+    ASSERT_NO_FATAL_FAILURE(draw());
+    EXPECT_TRUE(Near(At(120, 132), 30 / 255.0f, 220 / 255.0f, 30 / 255.0f));
+    EXPECT_TRUE(Near(At(210, 132), 0, 0, 1));
 }
 
 } // namespace
