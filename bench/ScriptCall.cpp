@@ -43,8 +43,9 @@ int HandWrittenGetProperty(lua_State* state) {
         lua_pushnil(state);
         return 1;
     }
-    const char* name = ScriptState::GetCString(state, 2);
-    ScriptState::PushProperty(state, self->GetProperty(name ? name : ""));
+    size_t length = 0;
+    const char* name = ScriptState::GetCString(state, 2, &length);
+    ScriptState::PushProperty(state, self->GetProperty(name ? std::string_view(name, length) : std::string_view()));
     ScriptState::LeaveScriptFunction(nullptr);
     return 1;
 }

@@ -43,7 +43,7 @@ void FileSink::Write(ZYL::LogLevel level, const char* text) {
 
 namespace ZYL {
 
-thread_local lua_State* CurrentScriptState = nullptr;
+thread_local constinit lua_State* CurrentScriptState = nullptr;
 
 namespace {
 

@@ -60,7 +60,8 @@ bool AskQuestionText(int icon, int buttons, const std::string& text);
 // The Lua state of the script function that is running on this thread, null otherwise. Scripts
 // run on the main thread only, so a warning from the loader or audio thread never dumps (or
 // races on) the main thread's Lua stack.
-extern thread_local lua_State* CurrentScriptState;
+// Constant-initialised, so a use in another file is a plain thread-local access.
+extern thread_local constinit lua_State* CurrentScriptState;
 
 // "Warning! Argument %i has type %s (value `%s`) (wanted type `%s`)" for a script value.
 void WarnArgumentType(lua_State* state, int index, const char* wantedType);

@@ -39,6 +39,8 @@ template <size_t N> struct ScriptName {
 // is a fatal error specialise this, for instance Object with TAG_OBJECT.
 template <class T> struct ScriptEntityClass {
     static constexpr const char* Name = "Scriptable";
+    // Every tag fits, so the tag need not even be read.
+    static constexpr bool AnyTag = true;
     static bool TagFits(uint32_t) { return true; }
     // The fatal report for an entity whose tag does not fit.
     static void ReportWrongTag(lua_State* state, int index) {
@@ -48,30 +50,38 @@ template <class T> struct ScriptEntityClass {
 
 namespace Binding {
 
+// "Argument %i is not of class %s"; out of line, so the checks around it stay small enough to inline.
+void WarnNotOfClass(lua_State* state, int index, const char* className);
+
+// The answer of dynamic_cast to T for the last dynamic type seen on this thread.
+struct KnownCast {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool fits = false;
+};
+template <class T> inline thread_local constinit KnownCast KnownCastTo;
+
+template <class T> [[gnu::noinline]] T* CastAndRemember(Typeable* entity, const std::type_info* type) {
+    T* typed = dynamic_cast<T*>(entity);
+    const auto* base = reinterpret_cast<const char*>(entity);
+    KnownCastTo<T> = {type, typed ? reinterpret_cast<const char*>(typed) - base : 0, typed != nullptr};
+    return typed;
+}
+
 // The checked cast of an entity to T. Every entity of one most-derived class lies the same way
 // around its T part, so the answer of dynamic_cast is kept per thread for the last class seen and
 // reused while the next entity has the same dynamic type: a script calls one class over and over.
-template <class T> T* CastEntity(Typeable* entity) {
-    struct Known {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool fits = false;
-    };
-    thread_local Known known;
+template <class T> inline T* CastEntity(Typeable* entity) {
     const std::type_info* type = &typeid(*entity);
-    if (type != known.type) {
-        T* typed = dynamic_cast<T*>(entity);
-        const auto* base = reinterpret_cast<const char*>(entity);
-        known = {type, typed ? reinterpret_cast<const char*>(typed) - base : 0, typed != nullptr};
-        return typed;
-    }
+    const KnownCast& known = KnownCastTo<T>;
+    if (type != known.type) return CastAndRemember<T>(entity, type);
     if (!known.fits) return nullptr;
     return reinterpret_cast<T*>(reinterpret_cast<char*>(entity) + known.offset);
 }
 
 // Records that live inside the Game's lists (achievements, task-list nodes) are accepted only while
 // they are part of the current list: a class says so with `IsCurrent`. Others are always current.
-template <class T> T* IsCurrent(lua_State* state, int index, T* typed) {
+template <class T> inline T* IsCurrent(lua_State* state, int index, T* typed) {
     using Class = ScriptEntityClass<std::remove_const_t<T>>;
     if constexpr (requires { Class::IsCurrent(*typed); }) {
         if (typed && !Class::IsCurrent(*typed)) {
@@ -84,25 +94,29 @@ template <class T> T* IsCurrent(lua_State* state, int index, T* typed) {
 
 // Entities of a class: the tag test, then a checked cast, so no address is ever used as a class
 // it is not. A wrong class warns and gives null.
-template <class T> T* AsEntity(lua_State* state, int index, Typeable* entity) {
+template <class T> inline T* AsEntity(lua_State* state, int index, Typeable* entity) {
     using Class = ScriptEntityClass<std::remove_const_t<T>>;
     if (!entity) return nullptr;
-    if (!Class::TagFits(entity->GetTypeTag())) {
-        Class::ReportWrongTag(state, index);
-        return nullptr;
+    if constexpr (!requires { requires Class::AnyTag; }) {
+        if (!Class::TagFits(entity->GetTypeTag())) {
+            Class::ReportWrongTag(state, index);
+            return nullptr;
+        }
     }
     T* typed = CastEntity<T>(entity);
-    if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", index, Class::Name);
+    if (!typed) WarnNotOfClass(state, index, Class::Name);
     return IsCurrent<T>(state, index, typed);
 }
 
 // `this` of a bound function: an entity of another class warns and gives null, whatever the
 // class's rule for arguments, so the function does nothing and returns nil.
-template <class T> T* AsThis(lua_State* state, Typeable* entity) {
+template <class T> inline T* AsThis(lua_State* state, Typeable* entity) {
     using Class = ScriptEntityClass<std::remove_const_t<T>>;
     if (!entity) return nullptr;
-    T* typed = Class::TagFits(entity->GetTypeTag()) ? CastEntity<T>(entity) : nullptr;
-    if (!typed) LogScriptWarning(state, "Argument %i is not of class %s", 1, Class::Name);
+    bool tagFits = true;
+    if constexpr (!requires { requires Class::AnyTag; }) tagFits = Class::TagFits(entity->GetTypeTag());
+    T* typed = tagFits ? CastEntity<T>(entity) : nullptr;
+    if (!typed) WarnNotOfClass(state, 1, Class::Name);
     return IsCurrent<T>(state, 1, typed);
 }
 

@@ -3,6 +3,7 @@
 // them calls anything that can raise a Lua error.
 #include "Engine/Foundation/Core/ConfigScript.h"
 #include "Engine/Foundation/Core/Log.h"
+#include "Engine/Game/Script/Binding.h"
 #include "Engine/Game/Script/ScriptChunk.h"
 #include "Engine/Game/Script/ScriptState.h"
 #include "Engine/Scene/Model/Property.h"
@@ -72,33 +73,23 @@ int32_t ScriptState::RoundToInt32(double number) {
     return RoundScriptNumber(number);
 }
 
-void ScriptState::EnterScriptFunction(lua_State* state) {
-    if (!CurrentScriptState) CurrentScriptState = state;
+void Binding::WarnNotOfClass(lua_State* state, int index, const char* className) {
+    LogScriptWarning(state, "Argument %i is not of class %s", index, className);
 }
 
-void ScriptState::LeaveScriptFunction(const char* failedFunction) {
-    CurrentScriptState = nullptr;
-    if (failedFunction) LogWarning("    in call to function %s", failedFunction);
+void ScriptState::WarnFailedFunction(const char* function) {
+    LogWarning("    in call to function %s", function);
 }
 
-Typeable* ScriptState::CheckArgs(lua_State* state, int wanted, EntityFinder finder) {
-    const int count = lua_gettop(state);
-    if (count != wanted) {
-        LogWarning("%s arguments (wanted %i, got %i)!", count < wanted ? "Not enough" : "Too much", wanted,
-                   count);
-        return nullptr;
-    }
-    bool reported = false;
-    Typeable* self = GetThis(state, 1, finder, &reported);
-    if (!self && !reported) LogScriptError(state, "`this` is null!");
-    return self;
-}
-
-Typeable* ScriptState::CheckArgsRange(lua_State* state, int minimum, int maximum, EntityFinder finder) {
+Typeable* ScriptState::CheckArgsInFull(lua_State* state, int minimum, int maximum, bool range,
+                                       EntityFinder finder) {
     const int count = lua_gettop(state);
     if (count < minimum || count > maximum) {
-        LogWarning("%s arguments (wanted %i-%i, got %i)!", count < minimum ? "Not enough" : "Too much",
-                   minimum, maximum, count);
+        const char* problem = count < minimum ? "Not enough" : "Too much";
+        if (range)
+            LogWarning("%s arguments (wanted %i-%i, got %i)!", problem, minimum, maximum, count);
+        else
+            LogWarning("%s arguments (wanted %i, got %i)!", problem, minimum, count);
         return nullptr;
     }
     bool reported = false;
@@ -140,9 +131,8 @@ Typeable* ScriptState::GetThis(lua_State* state, int index, EntityFinder finder,
     }
 }
 
-const char* ScriptState::GetCString(lua_State* state, int index, size_t* length) {
-    if (length) *length = 0;
-    if (IsText(state, index)) return lua_tolstring(state, index, length);
+// lua_tolstring refused it (it left any length at 0): neither a string nor a number.
+const char* ScriptState::GetCStringOfOther(lua_State* state, int index) {
     if (lua_isnil(state, index)) return nullptr;
     WarnArgumentType(state, index, "string");
     return "";
@@ -345,14 +335,8 @@ void ScriptState::PushRect(lua_State* state, Rect rect) {
     PushColor(state, ColorFromRect(rect));
 }
 
-void ScriptState::PushProperty(lua_State* state, const Property& property) {
+void ScriptState::PushOtherProperty(lua_State* state, const Property& property) {
     switch (property.GetType()) {
-    case PROPERTY_BOOL:
-        lua_pushboolean(state, property.GetBool());
-        break;
-    case PROPERTY_NUMBER:
-        lua_pushnumber(state, property.GetNumber());
-        break;
     case PROPERTY_STRING:
         PushString(state, std::string_view(property.GetString()));
         break;

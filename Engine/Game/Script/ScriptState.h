@@ -5,8 +5,11 @@
 // engine values that every script function and handler run goes through.
 #pragma once
 
+#include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Core/Strings.h"
+#include "Engine/Scene/Model/Property.h"
 #include "Engine/Scene/Model/SceneTypes.h"
+#include "Engine/Scene/Model/Typeable.h"
 
 extern "C" {
 #include <lua.h>
@@ -20,7 +23,6 @@ extern "C" {
 
 namespace ZYL {
 
-class Property;
 class Scriptable;
 class Typeable;
 
@@ -78,19 +80,39 @@ public:
     void AppendToTable();
 
     // The frame of a script function: marks the running state on entry, clears it on exit and,
-    // when the call failed, names the function in a warning.
-    static void EnterScriptFunction(lua_State* state);
-    static void LeaveScriptFunction(const char* failedFunction);
+    // when the call failed, names the function in a warning. Every bound call pays them, so they
+    // are plain stores in line.
+    static void EnterScriptFunction(lua_State* state) {
+        if (!CurrentScriptState) CurrentScriptState = state;
+    }
+    static void LeaveScriptFunction(const char* failedFunction) {
+        CurrentScriptState = nullptr;
+        if (failedFunction) WarnFailedFunction(failedFunction);
+    }
 
     // Argument count and `this`. Null when the count is wrong (warned) or `this` cannot be used.
-    static Typeable* CheckArgs(lua_State* state, int wanted, EntityFinder finder);
-    static Typeable* CheckArgsRange(lua_State* state, int minimum, int maximum, EntityFinder finder);
+    // The common case, the right count and `this` the address of a live entity, is decided in
+    // line; everything else, and every report, takes the general path. lua_touserdata also gives
+    // a full userdata's block, but Lua owns that memory, so it is never a live entity's address.
+    static Typeable* CheckArgs(lua_State* state, int wanted, EntityFinder finder) {
+        if (lua_gettop(state) == wanted) [[likely]]
+            if (Typeable* entity = FindLiveTypeable(lua_touserdata(state, 1))) [[likely]]
+                return entity;
+        return CheckArgsInFull(state, wanted, wanted, false, finder);
+    }
+    static Typeable* CheckArgsRange(lua_State* state, int minimum, int maximum, EntityFinder finder) {
+        return CheckArgsInFull(state, minimum, maximum, true, finder);
+    }
     // The entity a value names: a light userdata, the Game or SocialManager table, or a text for
     // the finder. Nil gives null. `reported` tells whether a failure was already reported.
     static Typeable* GetThis(lua_State* state, int index, EntityFinder finder, bool* reported = nullptr);
 
     // Converters: a value of a type they do not take warns and gives the neutral value.
-    static const char* GetCString(lua_State* state, int index, size_t* length = nullptr);
+    // A string or a number gives its text (a number is turned into text in place); nil gives null.
+    static const char* GetCString(lua_State* state, int index, size_t* length = nullptr) {
+        if (const char* text = lua_tolstring(state, index, length)) return text;
+        return GetCStringOfOther(state, index);
+    }
     static String GetString(lua_State* state, int index);
     static Symbol GetSymbol(lua_State* state, int index);
     static int32_t GetInteger(lua_State* state, int index);
@@ -114,7 +136,15 @@ public:
     static void PushPoint(lua_State* state, Point point);
     static void PushColor(lua_State* state, Color color);
     static void PushRect(lua_State* state, Rect rect);
-    static void PushProperty(lua_State* state, const Property& property);
+    // Numbers and bools, the usual property values, are pushed in line.
+    static void PushProperty(lua_State* state, const Property& property) {
+        if (property.GetType() == PROPERTY_NUMBER)
+            lua_pushnumber(state, property.GetNumber());
+        else if (property.GetType() == PROPERTY_BOOL)
+            lua_pushboolean(state, property.GetBool());
+        else
+            PushOtherProperty(state, property);
+    }
     // 64 characters "0"/"1", bit 0 first.
     static void PushBits(lua_State* state, uint64_t bits);
 
@@ -125,6 +155,13 @@ public:
 
     // Rounds to the nearest integer, ties to even, and keeps the low 32 bits; 0 for NaN and infinities.
     static int32_t RoundToInt32(double number);
+
+private:
+    static void WarnFailedFunction(const char* function);
+    static Typeable* CheckArgsInFull(lua_State* state, int minimum, int maximum, bool range,
+                                     EntityFinder finder);
+    static const char* GetCStringOfOther(lua_State* state, int index);
+    static void PushOtherProperty(lua_State* state, const Property& property);
 };
 
 // The main handle, made once at start-up.

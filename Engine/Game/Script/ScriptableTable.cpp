@@ -51,7 +51,10 @@ constexpr ScriptFunction Functions[] = {
     Bind<"AddEventHandlerCompiled", &Scriptable::AddEventHandlerCompiled>(),
     Bind<"AddEventHandler", &Scriptable::AddEventHandler>(),
     Bind<"SetProperty", &Scriptable::SetProperty>(),
-    Bind<"GetProperty", &Scriptable::GetProperty>(),
+    // The name is taken with its length, so the lookup compares lengths before bytes.
+    Bind<"GetProperty", +[](const Scriptable& self, std::string_view name) -> const Property& {
+        return self.GetProperty(name);
+    }>(),
     Bind<"SetTrue", &Scriptable::SetTrue>(),
     Bind<"SetFalse", &Scriptable::SetFalse>(),
     Bind<"SwapTrueFalse", &Scriptable::SwapTrueFalse>(),

@@ -32,6 +32,7 @@ Property& Property::operator=(Property&& other) noexcept {
 
 template <class Source> void Property::AssignValue(Source&& other) {
     Name = other.Name;
+    nameLength = other.nameLength;
     slot.number = 0.0;
     switch (other.type) {
     case PROPERTY_BOOL:
@@ -183,10 +184,16 @@ bool Property::FromSafeString(const char* text) {
 
 namespace {
 
-// Interned names match by pointer; other texts by their bytes, the first one checked in line, as
-// most names in a list already differ there.
-bool SameName(Symbol a, const char* b) {
-    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+// Interned names match by pointer; other texts by their bytes. Names are short and most in a list
+// differ in the first byte, so a loop in line costs less than a call into strcmp.
+inline bool SameName(Symbol a, const char* b) {
+    if (a == b) return true;
+    while (*a == *b) {
+        if (*a == '\0') return true;
+        ++a;
+        ++b;
+    }
+    return false;
 }
 
 } // namespace
@@ -202,6 +209,79 @@ const Property* PropertyList::Find(const char* name) const {
     return const_cast<PropertyList*>(this)->Find(name);
 }
 
+namespace {
+
+// Equal bytes in [0, n). Names are short: up to 16 bytes take two loads from each end, which may
+// overlap but never read outside the range.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// The length of the text as far as its first NUL, as every other way a name comes in reads it.
+// Up to 16 bytes are tested a word at a time (a zero byte makes (w - 0x01..) & ~w & 0x80.. nonzero).
+inline size_t LengthToNul(const char* text, size_t length) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    auto zeroIn = [](auto word, auto low, auto high) { return ((word - low) & ~word & high) != 0; };
+    if (length >= 8 && length <= 16) {
+        uint64_t w0, w1;
+        std::memcpy(&w0, text, 8);
+        std::memcpy(&w1, text + length - 8, 8);
+        if (!zeroIn(w0, ones, highs) && !zeroIn(w1, ones, highs)) return length;
+    } else if (length >= 4 && length < 8) {
+        uint32_t w0, w1;
+        std::memcpy(&w0, text, 4);
+        std::memcpy(&w1, text + length - 4, 4);
+        const auto low = uint32_t(ones), high = uint32_t(highs);
+        if (!zeroIn(w0, low, high) && !zeroIn(w1, low, high)) return length;
+    }
+    size_t end = 0;
+    while (end < length && text[end] != '\0')
+        ++end;
+    return end;
+}
+
+// Lengths first: most names differ in length from the one sought, and that test needs no load
+// from the name. Four entries share one branch, their loads independent of each other.
+inline const Property* FindCounted(const std::vector<Property>& entries, std::string_view name) {
+    const char* text = name.data() ? name.data() : "";
+    const size_t length = name.data() ? LengthToNul(text, name.size()) : 0;
+    auto matches = [&](const Property& entry) {
+        return entry.GetNameLength() == length &&
+               (entry.GetName() == text || SameBytes(entry.GetName(), text, length));
+    };
+    const Property* entry = entries.data();
+    const Property* const end = entry + entries.size();
+    for (; end - entry >= 4; entry += 4) {
+        if ((entry[0].GetNameLength() == length) | (entry[1].GetNameLength() == length) |
+            (entry[2].GetNameLength() == length) | (entry[3].GetNameLength() == length)) {
+            for (int i = 0; i < 4; ++i)
+                if (matches(entry[i])) return &entry[i];
+        }
+    }
+    for (; entry != end; ++entry)
+        if (matches(*entry)) return entry;
+    return nullptr;
+}
+
+} // namespace
+
 const Property& PropertyList::NullProperty() {
     static const Property null;
     return null;
@@ -209,6 +289,11 @@ const Property& PropertyList::NullProperty() {
 
 const Property& PropertyList::Get(const char* name) const {
     const Property* found = Find(name);
+    return found ? *found : NullProperty();
+}
+
+const Property& PropertyList::Get(std::string_view name) const {
+    const Property* found = FindCounted(entries, name);
     return found ? *found : NullProperty();
 }
 

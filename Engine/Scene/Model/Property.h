@@ -5,6 +5,7 @@
 #include "Engine/Scene/Model/SceneTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,12 @@ public:
     uint32_t GetType() const { return type; }
     bool IsNull() const { return type == PROPERTY_NULL; }
     Symbol GetName() const { return Name; }
-    void SetName(Symbol name) { Name = name; }
+    // The name's length is kept beside it, so a lookup by a counted text compares lengths first.
+    size_t GetNameLength() const { return nameLength; }
+    void SetName(Symbol name) {
+        Name = name;
+        nameLength = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
+    }
 
     // Each reads its own member whatever the type is.
     bool GetBool() const { return slot.boolean; }
@@ -88,6 +94,7 @@ private:
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
     Point point{0.0f, 0.0f};
     uint32_t type = PROPERTY_NULL;
+    uint32_t nameLength = 0;
     Symbol Name = InternString("");
 };
 
@@ -99,6 +106,8 @@ public:
     const Property* Find(const char* name) const;
     // The entry, or one shared read-only null value.
     const Property& Get(const char* name) const;
+    // A counted text (a script string) matches as its text up to the first NUL would.
+    const Property& Get(std::string_view name) const;
     // Appends a null entry under the interned name.
     Property& Add(const char* name);
     // A null value removes the entry; false only when there was nothing to remove.

@@ -330,6 +330,11 @@ TEST_F(ScriptConverterTest, CountTestsAndThisResolution) {
     ScriptRecord record;
     const std::string ref = Ref(lamp);
     const std::string in = "    in call to function ";
+    auto* gone = new ScriptEntity(TAG_OBJECT);
+    const std::string goneRef = Ref(gone);
+    delete gone;
+    lua_newuserdata(L(), 16);
+    lua_setglobal(L(), "Blob");
     Check({
         {"Test.Exact()", "nil", {"Not enough arguments (wanted 2, got 0)!", in + "Exact"}, {}},
         {"Test.Exact(" + ref + ")", "nil", {"Not enough arguments (wanted 2, got 1)!", in + "Exact"}, {}},
@@ -346,6 +351,14 @@ TEST_F(ScriptConverterTest, CountTestsAndThisResolution) {
         {"Test.Exact(nil, 1)", "nil", {in + "Exact"}, {"`this` is null!"}},
         {"Test.Exact(Game, 1)", "nil", {in + "Exact"}, {"`this` is null!"}},
         {"Test.Exact('/Nope', 1)", "nil", {in + "Exact"}, {"Could not find object `/Nope`"}},
+        {"Test.Exact(" + goneRef + ", 1)",
+         "nil",
+         {"Argument 1 names an entity that no longer exists", in + "Exact"},
+         {}},
+        {"Test.Exact(Blob, 1)",
+         "nil",
+         {TypeWarning(1, "userdata", "<<invalid>>", "userdata or Game table"), in + "Exact"},
+         {""}},
         {"Test.Exact(" + Ref(&record) + ", 1)",
          "nil",
          {"Argument 1 is not of class Scriptable", in + "Exact"},

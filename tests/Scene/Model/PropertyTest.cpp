@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ZYL::Testing {
 namespace {
@@ -218,6 +220,38 @@ TEST_F(PropertyTest, ListSetTakesAValueFromTheSameList) {
         EXPECT_STREQ(list.Get(c.target).GetName(), c.target);
         EXPECT_EQ(list.Get("a").GetString(), text) << "the source keeps its value";
     }
+}
+
+// A counted text (as scripts pass names) finds what its text up to the first NUL finds, for names
+// of every length the word-wise compare treats apart, differing in the first, a middle or the last byte.
+TEST_F(PropertyTest, CountedNamesFindWhatTheirTextFinds) {
+    PropertyList list;
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += char('a' + (i * 7 + length) % 26);
+        names.push_back(name);
+        list.Set(name.c_str(), Property(double(length)));
+    }
+    list.Set("", Property(0.0)); // the empty name can be set through the text form
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(list.Get(std::string_view(name)).GetNumber(), double(name.size()));
+        for (size_t at : {size_t(0), name.size() / 2, name.size() - 1}) {
+            std::string other = name;
+            other[at] = '#';
+            EXPECT_TRUE(list.Get(std::string_view(other)).IsNull()) << "differs at " << at;
+        }
+        // An embedded NUL ends the text, at every place the word tests look.
+        for (size_t at = 0; at <= name.size(); ++at) {
+            std::string cut = name + "tail";
+            cut[at] = '\0';
+            EXPECT_EQ(&list.Get(std::string_view(cut)), &list.Get(cut.c_str())) << "NUL at " << at;
+        }
+    }
+    EXPECT_EQ(list.Get(std::string_view()).GetNumber(), 0.0);
+    EXPECT_TRUE(list.Get(std::string_view("zz")).IsNull());
 }
 
 } // namespace
