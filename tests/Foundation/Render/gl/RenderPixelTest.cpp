@@ -55,13 +55,7 @@ protected:
 
     void Start(int width = 1366, int height = 768, int instancing = 0) {
         cvInstancingType.Set(instancing);
-        Renderer::SetSystemFactory(nullptr);
-        renderer = std::make_unique<Renderer>();
-        RendererSettings settings;
-        settings.WindowWidth = width;
-        settings.WindowHeight = height;
-        settings.Title = "pixel test";
-        renderer->Init(settings);
+        renderer = Testing::StartRenderer(nullptr, width, height, "pixel test");
         ASSERT_TRUE(renderer->HasDevice());
         ASSERT_EQ(renderer->windowWidth, width);
         ASSERT_EQ(renderer->windowHeight, height);
