@@ -489,7 +489,7 @@ private:
     bool CheckScene(const Scene* scene, const char* role);
 
     // The scene whose objects a hint or glint looks at.
-    Scene* GetHintScene() const;
+    Scene* GetHintScene();
 
     SaveInfo saveInfo{*this};
     std::vector<String> missingSceneWarnings;

@@ -111,16 +111,19 @@ uint64_t Game::GetMemoryFigure() const {
 }
 
 void Game::LoadAccessibleScenes() {
-    if (!CurrentLocation) return;
+    if (!CheckScene(CurrentLocation, "current location")) return;
+    // Without the locations scene nothing counts as out of range, so nothing is unloaded.
+    CheckScene(LocationsScene, "locations");
     ZYL::LoadAccessibleScenes(CurrentLocation, LocationsScene, cvSceneMemoryLimit.Get(),
                               [this] { return GetMemoryFigure(); });
 }
 
 // --- Hints ------------------------------------------------------------------------------------------
 
-Scene* Game::GetHintScene() const {
+Scene* Game::GetHintScene() {
+    CheckScene(CurrentLocation, "current location");
     Scene* scene = CurrentLocation;
-    if (!InterfaceScene) return scene;
+    if (!CheckScene(InterfaceScene, "interface")) return scene;
     if (Object* popup = InterfaceScene->GetObjectByName("popup_window"); popup && !HiddenOrFading(popup))
         scene = popup->GetWindowedScene();
     // The zoom window lies over the popup window.

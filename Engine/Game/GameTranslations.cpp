@@ -2,6 +2,7 @@
 // formatted translations for scripts, drawing and measuring text with fonts, web addresses and
 // the pictures folder.
 #include "Engine/Foundation/Core/CVar.h"
+#include "Engine/Foundation/Core/ConfigScript.h"
 #include "Engine/Foundation/Core/FileSystem.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Core/Matrix3.h"
@@ -153,7 +154,10 @@ String Game::FormatTranslation(const char* key, const std::vector<TranslationArg
         const char kind = modifier.empty() ? '\0' : modifier[0];
         switch (value.Type) {
         case TranslationArgument::Kind::Number:
-            AppendFormattedNumber(value.Number, modifier, item + 3, out);
+            // "i" takes the value as an integer argument of a script function would arrive:
+            // rounded to the nearest, ties to even, 32 bits (labels truncate instead).
+            AppendFormattedNumber(kind == 'i' ? static_cast<double>(RoundScriptNumber(value.Number)) : value.Number,
+                                  modifier, item + 3, out);
             return;
         case TranslationArgument::Kind::String:
             if (kind == '\0' || kind == 't') {

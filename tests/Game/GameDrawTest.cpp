@@ -8,11 +8,10 @@
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "fixtures/ImageFixtures.h"
-#include "fixtures/RenderRecordingDevice.h"
-#include "fixtures/ResourceProbe.h"
+#include "fixtures/ResourceRendererTest.h"
+#include "fixtures/SceneDoubles.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 
@@ -28,17 +27,11 @@ struct QuadBounds {
 
 // A Game made directly over a data folder with a 48 x 48 default cursor and a key in an inactive
 // inventory scene, so that the only quad a frame draws is the held item's icon.
-class GameDraw : public Testing::RecordingRendererTest {
+class GameDraw : public Testing::RendererFoldersTest {
 protected:
     void SetUp() override {
-        RecordingRendererTest::SetUp();
-        SetMainThread();
-        SetFatalErrorHook([this](const std::string& text) { fatals.push_back(text); });
-        Start(1366, 768, 0, 1);
-        data.Write("images/key.png",
-                   EncodePng(30, 15, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(30, 15, 4, [](uint32_t, uint32_t) {
-                                 return Rgba{255, 255, 255, 255};
-                             })));
+        RendererFoldersTest::SetUp();
+        data.Write("images/key.png", FlatPng(30, 15, Rgba{255, 255, 255, 255}));
         RegisterSceneAndObjectMakers();
         RegisterDrawableKinds();
         game = std::make_unique<Game>(Testing::SaveFolderOf(saves));
@@ -67,18 +60,13 @@ protected:
         game->UseHardwareCursors = false;
         game->SetCursor("");
         game->LastMousePos = {200.0f, 100.0f};
-        SetCurrentMatrix(Matrix3::Identity());
     }
     void TearDown() override {
         SetGameServices(nullptr);
         game.reset();
         delete resources;
-        ClearScriptableRegistry();
-        for (PathShape shape : {PathShape::Scene, PathShape::Object})
-            SetScriptableMaker(shape, nullptr);
-        SetFatalErrorHook({});
-        RecordingRendererTest::TearDown();
-        SetCurrentMatrix(Matrix3::Identity());
+        Testing::ForgetScriptables();
+        RendererFoldersTest::TearDown();
     }
 
     Scene* AddScene(const std::string& name, bool active) {
@@ -113,13 +101,11 @@ protected:
         return quads;
     }
 
-    TempFolder data, saves;
     std::unique_ptr<Game> game;
     ResourceManager* resources = nullptr;
     Scene* cursors = nullptr;
     Object* cursor = nullptr;
     Object* key = nullptr;
-    std::vector<std::string> fatals;
 };
 
 TEST_F(GameDraw, TheHeldItemsIconSitsBesideTheCursorOnlyWhileAnItemIsHeld) {
@@ -151,7 +137,7 @@ TEST_F(GameDraw, TheHeldItemsIconSitsBesideTheCursorOnlyWhileAnItemIsHeld) {
     // Putting the item down clears the icon.
     EXPECT_FALSE(game->SetCursorIcon(nullptr, ""));
     EXPECT_TRUE(DrawFrame().empty());
-    EXPECT_TRUE(fatals.empty()) << (fatals.empty() ? "" : fatals[0]);
+    EXPECT_TRUE(fatalReports.empty()) << (fatalReports.empty() ? "" : fatalReports[0]);
 }
 
 TEST_F(GameDraw, AnIconWhoseAnimationIsGoneDrawsNothing) {
@@ -159,7 +145,7 @@ TEST_F(GameDraw, AnIconWhoseAnimationIsGoneDrawsNothing) {
     ASSERT_EQ(DrawFrame().size(), 1u);
     key->SetGraphic(0, std::make_unique<AnimationList>());
     EXPECT_TRUE(DrawFrame().empty());
-    EXPECT_TRUE(fatals.empty()) << (fatals.empty() ? "" : fatals[0]);
+    EXPECT_TRUE(fatalReports.empty()) << (fatalReports.empty() ? "" : fatalReports[0]);
 }
 
 } // namespace

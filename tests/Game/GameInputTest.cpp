@@ -3,6 +3,9 @@
 #include "GameTestSupport.h"
 
 #include "Engine/Foundation/Core/App.h"
+#include "Engine/Scene/Model/Serializer.h"
+
+#include <functional>
 
 namespace ZYL::Testing {
 namespace {
@@ -183,6 +186,38 @@ TEST_F(GameInputTest, BlockedInputStopsMouseRoutingButNotTheKeyboard) {
     EXPECT_EQ(game->GetBlockInputCounter(), 0) << "never below 0";
     Frame(150, 150, 0);
     EXPECT_EQ(TakeEvents(), "A:MouseOver");
+}
+
+// A counter below 0 would block the mouse for good: no way of changing it leaves it there.
+TEST_F(GameInputTest, TheInputBlockingCounterNeverGoesBelowZero) {
+    // Asked for a negative value, the counter stays at 0 and the mouse is still routed.
+    game->SetBlockInputCounter(-1);
+    Note(a, "MouseOver");
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseOver");
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int32_t expected;
+    } cases[] = {
+        {"unblocking at 0", [&] { game->UnblockInput(); }, 0},
+        {"a script sets a negative value", [&] { game->SetBlockInputCounter(-3); }, 0},
+        {"a script sets a positive value", [&] { game->SetBlockInputCounter(2); }, 2},
+        {"a game file holds a negative value",
+         [&] {
+             Serializer reader;
+             ASSERT_TRUE(reader.BeginReadText("<game><BlockInputCounter>-2</></>", SaveTrust::PlayerFile));
+             game->Load(reader);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->SetBlockInputCounter(0);
+        c.change();
+        EXPECT_EQ(game->GetBlockInputCounter(), c.expected);
+    }
 }
 
 TEST_F(GameInputTest, KeyboardFocusFollowsPressesAndRaisesItsEventsOnce) {

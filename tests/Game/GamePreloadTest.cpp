@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 
 namespace ZYL::Testing {
@@ -153,6 +154,38 @@ TEST_F(GamePreloadTest, WithoutACurrentLocationTheGamePreloadsNothing) {
     cvSceneMemoryLimit.Set(UINT64_MAX);
     game->LoadAccessibleScenes();
     EXPECT_TRUE(b->GetLoaded());
+}
+
+// Preloading and hints use the current location, the locations scene and the interface: a
+// missing one is warned about once, and only the step that needs it is skipped.
+TEST_F(GamePreloadTest, MissingWellKnownScenesWarnOnceAndOnlyTheirStepsAreSkipped) {
+    Scene* b = AddLocation("B", 10);
+    Link(here, b);
+    AddObject(here, "wick", 0, 0, 10, 10)->SetType(InternString("Item"));
+    const uint64_t limit = cvSceneMemoryLimit.Get();
+    cvSceneMemoryLimit.Set(UINT64_MAX);
+    for (int round = 0; round < 2; ++round) {
+        game->LoadAccessibleScenes();
+        EXPECT_EQ(game->GetHint().first, nullptr);
+    }
+    EXPECT_FALSE(b->GetLoaded());
+
+    game->SetCurrentLocation(here);
+    game->SetLocationsScene(nullptr);
+    for (int round = 0; round < 2; ++round) {
+        game->LoadAccessibleScenes();
+        Object* hinted = game->GetHint().first;
+        ASSERT_NE(hinted, nullptr) << "without the interface the hint looks into the location";
+        EXPECT_EQ(hinted->GetName(), "wick");
+    }
+    EXPECT_TRUE(b->GetLoaded()) << "the linked scenes load without the locations scene";
+    cvSceneMemoryLimit.Set(limit);
+
+    const std::vector<std::string> warnings = Warnings();
+    for (const char* role : {"current location", "locations", "interface"}) {
+        const std::string text = std::string("The game has no ") + role + " scene";
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
+    }
 }
 
 TEST_F(GamePreloadTest, HintsLookIntoTheZoomWindowBeforeThePopupAndTheLocation) {

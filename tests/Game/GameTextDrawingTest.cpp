@@ -3,8 +3,7 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Game/Game.h"
 #include "fixtures/ImageFixtures.h"
-#include "fixtures/RenderRecordingDevice.h"
-#include "fixtures/ResourceProbe.h"
+#include "fixtures/ResourceRendererTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +14,10 @@ using namespace Fixtures;
 
 // A Game made directly (no path registry, no scripts) over a data folder with one font whose
 // glyphs are 10 units wide and 20 high, for the characters " " to "~" only.
-class GameTextDrawing : public Testing::RecordingRendererTest {
+class GameTextDrawing : public Testing::RendererFoldersTest {
 protected:
     void SetUp() override {
-        RecordingRendererTest::SetUp();
-        SetMainThread();
-        SetFatalErrorHook([this](const std::string& text) { fatals.push_back(text); });
-        Start(1366, 768, 0, 1);
+        RendererFoldersTest::SetUp();
         WriteBlockFont(data, "fonts/plain", 126);
         data.Write("translations/en.csv", std::string("key,a,b,c,text\n[t]\nfour,,,,abcd\n"));
         game = std::make_unique<Game>(Testing::SaveFolderOf(saves));
@@ -29,14 +25,11 @@ protected:
         resources->SetDataRoot(Testing::SaveFolderOf(data));
         resources->SetLoadWaitPump([this] { renderer->ProcessTextureCommands(); });
         game->LoadTranslation("en");
-        SetCurrentMatrix(Matrix3::Identity());
     }
     void TearDown() override {
         game.reset();
         delete resources;
-        SetFatalErrorHook({});
-        RecordingRendererTest::TearDown();
-        SetCurrentMatrix(Matrix3::Identity());
+        RendererFoldersTest::TearDown();
     }
     // The left edge of each glyph quad drawn, in drawing order.
     std::vector<float> GlyphLefts() const {
@@ -46,10 +39,8 @@ protected:
         return lefts;
     }
 
-    TempFolder data, saves;
     std::unique_ptr<Game> game;
     ResourceManager* resources = nullptr;
-    std::vector<std::string> fatals;
 };
 
 TEST_F(GameTextDrawing, DrawTextDirectAlignsOnX) {
@@ -68,7 +59,7 @@ TEST_F(GameTextDrawing, DrawTextDirectAlignsOnX) {
     renderer->ResetFrameLists();
     game->DrawTextDirect("fonts/plain", "ab", {100.0f, 50.0f}, {1, 1, 1, 1}, 2.0f, BlendAlpha, 0);
     EXPECT_EQ(GlyphLefts(), (std::vector<float>{100.0f, 120.0f}));
-    EXPECT_TRUE(fatals.empty()) << (fatals.empty() ? "" : fatals[0]);
+    EXPECT_TRUE(fatalReports.empty()) << (fatalReports.empty() ? "" : fatalReports[0]);
 }
 
 TEST_F(GameTextDrawing, DrawTextDrawsTheTranslation) {
@@ -89,7 +80,7 @@ TEST_F(GameTextDrawing, FontQueries) {
     // The fallback glyph does not count as the character's own.
     EXPECT_FALSE(game->IsValidTextForFont("fonts/plain", "Grüße"));
     EXPECT_FALSE(game->IsValidTextForFont("fonts/plain", "tab\there"));
-    EXPECT_TRUE(fatals.empty()) << (fatals.empty() ? "" : fatals[0]);
+    EXPECT_TRUE(fatalReports.empty()) << (fatalReports.empty() ? "" : fatalReports[0]);
 }
 
 } // namespace

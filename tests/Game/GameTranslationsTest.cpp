@@ -143,8 +143,12 @@ TEST_F(GameTranslationsTest, FormattedTranslations) {
     } cases[] = {
         {"Formatted(Game, '[t]greet', 'World')", "Hello #NOTEXT#!", {}, {"Translation key ('World') must start with a [group]"}},
         {"Formatted(Game, '[t]greet', '[t]name')", "Hello World!", {}, {}},
-        {"Formatted(Game, '[t]num', 1234.5678)", "1234.5678|1234|1234.57|1.23e+03", {}, {}},
-        {"Formatted(Game, '[t]num', -2.7)", "-2.7|-2|-2.70|-2.7", {}, {}},
+        // "i" rounds as integer arguments do: to the nearest, ties to even, low 32 bits.
+        {"Formatted(Game, '[t]num', 1234.5678)", "1234.5678|1235|1234.57|1.23e+03", {}, {}},
+        {"Formatted(Game, '[t]num', -2.7)", "-2.7|-3|-2.70|-2.7", {}, {}},
+        {"Formatted(Game, '[t]num', 2.5)", "2.5|2|2.50|2.5", {}, {}},
+        {"Formatted(Game, '[t]num', -3.5)", "-3.5|-4|-3.50|-3.5", {}, {}},
+        {"Formatted(Game, '[t]num', 4294967301)", "4.2949673e+09|5|4294967301.00|4.29e+09", {}, {}},
         {"Formatted('/', '[t]second', 'a', 'b')", "#NOTEXT# and b", {}, {"Translation key ('a') must start with a [group]"}},
         {"Formatted(nil, '[t]second', 7, 'b')", "7 and b", {}, {}},
         {"Formatted(Game, '[t]word', '[t]nothing')", "<#NOTEXT#>", {}, {}},

@@ -92,6 +92,15 @@ int SetCVar(lua_State* state) {
     return 1;
 }
 
+// The formatter in the frame that every script function has, so the warnings it logs carry the
+// script's call stack.
+int GetTranslationFormatted(lua_State* state) {
+    ScriptState::EnterScriptFunction(state);
+    const int results = LuaGetTranslationFormatted(state);
+    ScriptState::LeaveScriptFunction(nullptr);
+    return results;
+}
+
 Point RendererWindowSize() {
     const Renderer* renderer = TheRenderer;
     return renderer ? Point{static_cast<float>(renderer->windowWidth), static_cast<float>(renderer->windowHeight)}
@@ -330,7 +339,7 @@ constexpr ScriptFunction Functions[] = {
     Bind<"GetSafeGlobalProperty", &Game::GetSafeGlobalProperty>(),
     Bind<"SaveGlobalData", &Game::SaveGlobalData>(),
     Bind<"LoadGlobalData", &Game::LoadGlobalData>(),
-    {"GetTranslationFormatted", LuaGetTranslationFormatted},
+    {"GetTranslationFormatted", GetTranslationFormatted},
 };
 
 } // namespace

@@ -15,6 +15,18 @@ template <class T> T* Nth(std::vector<T>& items, int index) {
     return index >= 0 && static_cast<size_t>(index) < items.size() ? &items[static_cast<size_t>(index)] : nullptr;
 }
 
+// A node's path climbs its parents, so a parent whose chain leads back to the node would make
+// every path (and every task event) endless: such a parent is refused.
+void SetParent(TaskListNode& node, TaskListNode* parent) {
+    for (const TaskListNode* above = parent; above; above = above->Parent) {
+        if (above == &node) {
+            LogWarning("Parent node `%s` of `%s` refused: the chain of parents would lead back to it",
+                       parent->GetPath().c_str(), node.GetPath().c_str());
+            return;
+        }
+    }
+    node.Parent = parent;
+}
 
 constexpr ScriptFunction Functions[] = {
     Bind<"SetConnectedScene", +[](TaskListNode& node, Scene* scene) { node.ConnectedScene = scene; }, FindTaskListNode>(),
@@ -26,7 +38,7 @@ constexpr ScriptFunction Functions[] = {
     Bind<"GetDescriptionKey", +[](TaskListNode& node) { return node.DescriptionKey; }, FindTaskListNode>(),
     Bind<"SetDifLevel", +[](TaskListNode& node, int level) { node.DifLevel = level; }, FindTaskListNode>(),
     Bind<"GetDifLevel", +[](TaskListNode& node) { return node.DifLevel; }, FindTaskListNode>(),
-    Bind<"SetParent", +[](TaskListNode& node, TaskListNode* parent) { node.Parent = parent; }, FindTaskListNode>(),
+    Bind<"SetParent", &SetParent, FindTaskListNode>(),
     Bind<"GetParent", +[](TaskListNode& node) { return node.Parent; }, FindTaskListNode>(),
     Bind<"SetFlag", +[](TaskListNode& node, int flag) { node.Flags |= FlagBit(flag); }, FindTaskListNode>(),
     Bind<"UnsetFlag", +[](TaskListNode& node, int flag) { node.Flags &= ~FlagBit(flag); }, FindTaskListNode>(),

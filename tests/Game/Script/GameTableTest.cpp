@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -453,6 +454,15 @@ TEST_F(GameTableTest, TranslationFormattedKeys) {
                     ElementsAre(HasSubstr("Could not create format string, first argument must be translation key")))
             << call;
     }
+    // Its warnings carry the script's call stack, as every script function's do.
+    WriteFile("data/translations/en.csv", "key,a,b,c,text\n[t]\ngreet,,,,Hello {0}!\n");
+    game->LoadTranslation("en");
+    log.Clear();
+    EXPECT_EQ(Eval("G.GetTranslationFormatted(Game, '[t]greet')"), "Hello !");
+    const std::vector<std::string> texts = log.Texts();
+    const auto warning = std::find(texts.begin(), texts.end(), "There is no 1th argument provided");
+    ASSERT_NE(warning, texts.end());
+    EXPECT_NE(std::find(texts.begin(), warning, "## LUA CALL STACK ##"), warning);
 }
 
 TEST_F(GameTableTest, ThisOfAnotherClassWarnsAndGivesNil) {

@@ -92,6 +92,26 @@ check("SetID", T.GetID(a), "Z")
     EXPECT_EQ(game->GetTaskList()[0].Flags, 0u);
 }
 
+TEST_F(TaskListTableTest, SetParentRefusesAChainThatLeadsBackToTheNode) {
+    Run("a = G.GetNthTask(Game, 0); b = T.GetChild(a, 'B'); T.SetParent('D', b)");
+    ASSERT_EQ(Eval("T.GetParent('D') == b"), "true");
+    const struct {
+        const char* call;
+        const char* warning;
+    } cases[] = {
+        {"T.SetParent(a, a)", "Parent node `A` of `A` refused: the chain of parents would lead back to it"},
+        {"T.SetParent(a, b)", "Parent node `A/B` of `A` refused: the chain of parents would lead back to it"},
+        {"T.SetParent(a, 'D')", "Parent node `A/B/D` of `A` refused: the chain of parents would lead back to it"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_EQ(Eval(c.call), "nil") << c.call;
+        EXPECT_THAT(Warnings(), ElementsAre(c.warning)) << c.call;
+        EXPECT_EQ(Eval("T.GetParent(a)"), "nil") << c.call;
+    }
+    EXPECT_THAT(Fatals(), IsEmpty());
+}
+
 TEST_F(TaskListTableTest, HintsOtherClassesAndStaleNodesWarnAndGiveNil) {
     Run("a = G.GetNthTask(Game, 0); hint = T.GetNthHint(a, 0)");
     const struct {

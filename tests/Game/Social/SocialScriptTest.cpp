@@ -7,6 +7,7 @@
 #include "Engine/Game/Social/SocialManager.h"
 #include "Engine/Game/Social/SocialSubsystem.h"
 #include "Game/GameTestSupport.h"
+#include "Game/Script/ScriptTableTestSupport.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -19,6 +20,7 @@ namespace ZYL::Testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class SocialScript : public GameTest {
 protected:
@@ -127,6 +129,13 @@ TEST_F(SocialScript, TheGameConnectsAPIsByExactName) {
 
 TEST_F(SocialScript, TheTableAnswersWithTheDefaults) {
     Start("empty.json");
+    // Every function of the table notes that a case reached it.
+    Run("Called = {}\n"
+        "for name, f in pairs(SocialManager) do\n"
+        "  if type(f) == 'function' then\n"
+        "    SocialManager[name] = function(...) Called[name] = true; return f(...) end\n"
+        "  end\n"
+        "end");
     struct Case {
         const char* call;
         const char* expected;
@@ -141,6 +150,7 @@ TEST_F(SocialScript, TheTableAnswersWithTheDefaults) {
         {"type(SocialManager:GetUserLanguages())", "table"},
         {"SocialManager:IsModuleAvailable('Identity')", "false"},
         {"SocialManager:GetSocialOverlaysCount()", "1"},
+        {"SocialManager:CanShowInterstitials(true)", "nil"},
         {"SocialManager:AreInterstitialsBlocked()", "false"},
         {"SocialManager:IsSocialOverlayPageAvailable(9, '')", "false"},
         {"SocialManager:ShowSocialOverlay(1, '')", "false"},
@@ -155,11 +165,17 @@ TEST_F(SocialScript, TheTableAnswersWithTheDefaults) {
         {"SocialManager:IsAPIConnected('Nobody')", "false"},
         {"SocialManager:DisconnectAPI('Nobody')", "nil"},
         {"SocialManager:TrackEvent('Started', {})", "nil"},
+        {"SocialManager:StartTimedEvent('Level', {})", "nil"},
+        {"SocialManager:EndTimedEvent('Level', {})", "nil"},
         {"SocialManager:TrackError('Script', 'oops')", "nil"},
         {"SocialManager.GetUserName(SocialManager[1])", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.call), c.expected) << c.call;
+    std::vector<std::string> unreached;
+    for (const std::string& name : ListedFunctions("SocialManager"))
+        if (Eval("Called['" + name + "'] == true") != "true") unreached.push_back(name);
+    EXPECT_THAT(unreached, IsEmpty());
     EXPECT_EQ(Eval("#SocialManager:GetUserLanguages()"), std::to_string(GetPreferredUILanguages().size()));
     EXPECT_TRUE(Warnings().empty()) << Warnings().front();
     EXPECT_TRUE(Fatals().empty());

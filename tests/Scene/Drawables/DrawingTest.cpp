@@ -14,8 +14,7 @@
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/Scene.h"
 #include "fixtures/ImageFixtures.h"
-#include "fixtures/RenderRecordingDevice.h"
-#include "fixtures/ResourceProbe.h"
+#include "fixtures/ResourceRendererTest.h"
 #include "fixtures/SceneDoubles.h"
 
 #include <gtest/gtest.h>
@@ -28,21 +27,14 @@ namespace {
 
 using namespace Fixtures;
 
-class DrawablesOnRenderer : public Testing::RecordingRendererTest {
+class DrawablesOnRenderer : public Testing::ResourceRendererTest {
 protected:
     void SetUp() override {
-        RecordingRendererTest::SetUp();
-        SetMainThread();
-        SetFatalErrorHook([this](const std::string& text) { fatals.push_back(text); });
-        Start(1366, 768, 0, 1);
-        manager = std::make_unique<ResourceManager>(Testing::SaveFolderOf(saves));
-        manager->SetDataRoot(Testing::SaveFolderOf(data));
-        manager->SetLoadWaitPump([this] { renderer->ProcessTextureCommands(); });
+        ResourceRendererTest::SetUp();
         services.manager = manager.get();
         SetGameServices(&services);
         RegisterSceneAndObjectMakers();
         RegisterDrawableKinds();
-        SetCurrentMatrix(Matrix3::Identity());
         SeedEngineRand(7);
         // 8 x 4: opaque left half; right half transparent but for alpha 8 at (5, 1) and 9 at (6, 1).
         data.Write("images/half.png", EncodePng(8, 4, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(8, 4, 4, [](uint32_t x, uint32_t y) {
@@ -55,10 +47,7 @@ protected:
     void TearDown() override {
         Testing::ForgetScriptables();
         SetGameServices(nullptr);
-        manager.reset();
-        SetFatalErrorHook({});
-        RecordingRendererTest::TearDown();
-        SetCurrentMatrix(Matrix3::Identity());
+        ResourceRendererTest::TearDown();
     }
     std::unique_ptr<FrameAnimation> ImageAnimation(const char* image, Point size) {
         auto animation = std::make_unique<FrameAnimation>();
@@ -82,10 +71,7 @@ protected:
         return out;
     }
 
-    TempFolder data, saves;
-    std::unique_ptr<ResourceManager> manager;
     Testing::ResourceManagerServices services;
-    std::vector<std::string> fatals;
 };
 
 TEST_F(DrawablesOnRenderer, PixelPickingOfASmallAlphaImage) {
@@ -166,7 +152,7 @@ TEST_F(DrawablesOnRenderer, AnimationAndLabelDrawing) {
         EXPECT_FLOAT_EQ(renderer->vertices.at(i * 4).y, corners[i][1]) << i;
     }
     EXPECT_FLOAT_EQ(label.GetTextWidth(), 20.0f);
-    EXPECT_TRUE(fatals.empty());
+    EXPECT_TRUE(fatalReports.empty());
 }
 
 TEST_F(DrawablesOnRenderer, InstancedParticlesMatchPerQuadParticles) {
@@ -248,7 +234,7 @@ TEST_F(DrawablesOnRenderer, InstancedParticlesMatchPerQuadParticles) {
         EXPECT_NEAR(quads[i * 4].w * particles->Types[0]->TintOf(list.Particles[i < 2 ? i : i + 1]).a, tints[i].a, 1e-6f);
     }
     SetCurrentMatrix(Matrix3::Identity());
-    EXPECT_TRUE(fatals.empty());
+    EXPECT_TRUE(fatalReports.empty());
 }
 
 } // namespace
