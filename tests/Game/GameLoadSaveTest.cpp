@@ -99,6 +99,11 @@ TEST_F(GameLoadSave, ASavedGameReadsBackIntoAFreshGameAsItWasSaved) {
     EXPECT_FALSE(game->GetSaveDisabled());
     EXPECT_EQ(game->GetCurrentLocation(), SceneAt("/Locations/Hall/"));
     EXPECT_EQ(game->GetCurrentProfileId(), -1);
+    // A saved load where nothing was saved reads the definitions, "Create" included.
+    game->LoadGame(true);
+    game->Update(0.0);
+    EXPECT_EQ(Eval("creates"), "2");
+    Run("creates = 1 scriptsRun = 1");
 
     game->CreateProfile(0, "Ann");
     EXPECT_EQ(game->GetCurrentProfileId(), 0);
@@ -375,8 +380,10 @@ TEST_F(GameLoadSave, TheExitToTheMainMenuSavesAndStartsANewGame) {
     game->CreateProfile(0, "Ann");
     game->SetGameVariant("b");
     SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+    Scene* optionBox = AddScene(game, "OptionBox");
     game->ExitToMainMenu();
     game->Update(0.0);
+    EXPECT_FALSE(optionBox->GetActive()) << "the option box is closed";
     EXPECT_FALSE(game->GetIsExitToMainMenu());
     EXPECT_EQ(game->GetGameVariantMask(), 0u);
     EXPECT_EQ(Eval("creates"), "2");

@@ -211,17 +211,18 @@ const Property* PropertyList::Find(const char* name) const {
 
 namespace {
 
-// Equal bytes in [0, n). Names are short: up to 16 bytes take two loads from each end, which may
-// overlap but never read outside the range.
+// Equal bytes in [0, n), a word at a time; the last word may overlap the one before but never
+// reads outside the range. No library call, so the lookup around it needs no saved registers.
 inline bool SameBytes(const char* a, const char* b, size_t n) {
     if (n >= 8) {
-        if (n > 16) return std::memcmp(a, b, n) == 0;
-        uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + n - 8, 8);
-        std::memcpy(&b1, b + n - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        auto word = [](const char* p) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            return w;
+        };
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (word(a + i) != word(b + i)) return false;
+        return word(a + n - 8) == word(b + n - 8);
     }
     if (n >= 4) {
         uint32_t a0, a1, b0, b1;
