@@ -391,6 +391,10 @@ public:
         int drawableWidth = 0, drawableHeight = 0;
         GetDrawableSize(window, drawableWidth, drawableHeight);
         direct = !params.lockableBackBuffer && drawableWidth == width && drawableHeight == height;
+        // Kept for the presents until the next reset: asking the window system costs a round trip,
+        // and a size change resets the device anyway.
+        windowWidth = drawableWidth;
+        windowHeight = drawableHeight;
         glBindRenderbuffer(GL_RENDERBUFFER, backBufferStorage);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, direct ? 1 : width, direct ? 1 : height);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, offscreenFramebuffer);
@@ -431,7 +435,7 @@ public:
     }
 
     Result Present() override {
-        if (!direct) BlitToWindow();
+        if (!direct) BlitToWindow(windowWidth, windowHeight);
         SDL_GL_SwapWindow(window);
         BindTarget();
         return OK;
@@ -685,7 +689,7 @@ public:
         int w = 0, h = 0;
         GetDrawableSize(window, w, h);
         if (w <= 0 || h <= 0) return false;
-        if (!direct) BlitToWindow();
+        if (!direct) BlitToWindow(w, h);
         width = uint32_t(w);
         height = uint32_t(h);
         out.resize(size_t(w) * h);
@@ -763,9 +767,7 @@ private:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, currentTarget ? currentTarget->Framebuffer() : 0);
     }
 
-    void BlitToWindow() {
-        int w = 0, h = 0;
-        GetDrawableSize(window, w, h);
+    void BlitToWindow(int w, int h) {
         const SurfaceDesc desc = backBuffer->GetDesc();
         glDisable(GL_SCISSOR_TEST);
         scissorDirty = true;
@@ -943,6 +945,7 @@ private:
     GLuint offscreenFramebuffer = 0;
     GLSurface* backBuffer = nullptr;
     bool direct = false;
+    int windowWidth = 0, windowHeight = 0;
     GLSurface* currentTarget = nullptr;
     Viewport viewport;
     Matrix4 projection;
