@@ -59,20 +59,32 @@ Matrix3 Matrix3::Inverse() const {
             (m10 * m21 - m11 * m20) * f, (m01 * m20 - m00 * m21) * f, (m00 * m11 - m01 * m10) * f};
 }
 
+// translation(-pivot) x scale x rotation x translation(pivot) x translation, multiplied out: a frame
+// builds one per object, and the products cost more than the rest of its placement. The terms are
+// summed in the order the products sum them; a step that does not apply is an identity, which adds
+// only exact zeros and ones, so for finite values the result is the product's.
 Matrix3 LocalMatrix(float translationX, float translationY, float rotation, float scaleX, float scaleY,
                     float pivotX, float pivotY) {
-    Matrix3 m = IdentityValue;
-    const float angle = std::fmod(rotation, FullTurn);
+    // fmod returns an angle inside one turn unchanged; most are, and the call is not free.
+    const float angle = std::fabs(rotation) < FullTurn ? rotation : std::fmod(rotation, FullTurn);
     const bool rotated = angle != 0;
     const bool scaled = scaleX != 1 || scaleY != 1;
-    const bool pivoted = pivotX != 0 || pivotY != 0;
-    const bool aroundPivot = pivoted && (rotated || scaled);
-    if (aroundPivot) m = m.Multiply(Matrix3::Translation(-pivotX, -pivotY));
-    if (scaled) m = m.Multiply(Matrix3::Scale(scaleX, scaleY));
-    if (rotated) m = m.Multiply(Matrix3::Rotation(angle));
-    if (aroundPivot) m = m.Multiply(Matrix3::Translation(pivotX, pivotY));
-    if (translationX != 0 || translationY != 0)
-        m = m.Multiply(Matrix3::Translation(translationX, translationY));
+    const bool aroundPivot = (pivotX != 0 || pivotY != 0) && (rotated || scaled);
+    Matrix3 m{scaleX, 0, 0, 0, scaleY, 0, translationX, translationY, 1};
+    float c = 1, s = 0;
+    if (rotated) {
+        c = std::cos(angle);
+        s = std::sin(angle);
+        m.m00 = scaleX * c;
+        m.m01 = scaleX * s;
+        m.m10 = -(scaleY * s);
+        m.m11 = scaleY * c;
+    }
+    if (aroundPivot) {
+        const float x = -pivotX * scaleX, y = -pivotY * scaleY;
+        m.m20 = (rotated ? x * c - y * s + pivotX : x + pivotX) + translationX;
+        m.m21 = (rotated ? x * s + y * c + pivotY : y + pivotY) + translationY;
+    }
     return m;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace ZYL {
@@ -129,6 +131,21 @@ TEST(Matrix3, RectContainsLocalPointIncludesLowerEdgesOnly) {
     EXPECT_FALSE(RectContainsLocalPoint(box, placed, Vec{120, 10}));
 }
 
+// The placement as a chain of products, each step only where it applies.
+Matrix3 ProductForm(const Placement& p) {
+    const float angle = std::fmod(p.Rotation, 6.2831854820251465f);
+    const bool rotated = angle != 0, scaled = p.Scale.x != 1 || p.Scale.y != 1;
+    const bool aroundPivot = (p.Pivot.x != 0 || p.Pivot.y != 0) && (rotated || scaled);
+    Matrix3 m = Matrix3::Identity();
+    if (aroundPivot) m = m.Multiply(Matrix3::Translation(-p.Pivot.x, -p.Pivot.y));
+    if (scaled) m = m.Multiply(Matrix3::Scale(p.Scale.x, p.Scale.y));
+    if (rotated) m = m.Multiply(Matrix3::Rotation(angle));
+    if (aroundPivot) m = m.Multiply(Matrix3::Translation(p.Pivot.x, p.Pivot.y));
+    if (p.Translation.x != 0 || p.Translation.y != 0)
+        m = m.Multiply(Matrix3::Translation(p.Translation.x, p.Translation.y));
+    return m;
+}
+
 TEST(LocalMatrix, EqualsTheFullProductInEveryCase) {
     const Placement cases[] = {
         {},
@@ -138,14 +155,40 @@ TEST(LocalMatrix, EqualsTheFullProductInEveryCase) {
         {{0, 0}, 0, {1, 1}, {4, 4}}, // a pivot alone changes nothing
         {{3, 4}, -1.25f, {0.5f, 2}, {10, 20}},
         {{3, 4}, 0, {2, 2}, {10, 20}},
+        {{0, 0}, 0.3f, {1, 1}, {-6, 9}},                  // pivot under rotation only
+        {{-8, 0}, 0, {-1, 1}, {16, 0}},                   // mirrored about the pivot
+        {{1300, 700}, 0.9f, {1.5f, 1}, {8, 8}},           // as the frame benchmark places objects
+        {{0.001f, -0.002f}, 1e-6f, {1, 1.0000001f}, {0.5f, 0.5f}},
+        {{12345.5f, -9876.25f}, 3.0f, {0.001f, 250}, {-400, 333}},
+        {{2, 2}, 7.0f, {1, 1}, {1, 0}},                   // more than one turn
+        {{2, 2}, -7.0f, {3, 3}, {1, 1}},
+        {{5, 5}, 6.2831854820251465f, {2, 1}, {3, 3}},    // exactly one float turn: no rotation
+        {{0, 0}, 100.0f, {0, 0}, {7, 7}},                 // zero scale
+        {{-1, -1}, -0.0f, {1, 1}, {9, 9}},
     };
     for (const auto& p : cases) {
-        const Matrix3 full = Matrix3::Translation(-p.Pivot.x, -p.Pivot.y)
-                                 .Multiply(Matrix3::Scale(p.Scale.x, p.Scale.y))
-                                 .Multiply(Matrix3::Rotation(p.Rotation))
-                                 .Multiply(Matrix3::Translation(p.Pivot.x, p.Pivot.y))
-                                 .Multiply(Matrix3::Translation(p.Translation.x, p.Translation.y));
-        ExpectNear(LocalMatrix(p), full);
+        SCOPED_TRACE(testing::Message() << "translation " << p.Translation.x << "," << p.Translation.y
+                                        << " rotation " << p.Rotation << " scale " << p.Scale.x << ","
+                                        << p.Scale.y << " pivot " << p.Pivot.x << "," << p.Pivot.y);
+        const Matrix3 built = LocalMatrix(p);
+        const Matrix3 steps = ProductForm(p);
+        // Within float rounding of the terms each entry sums.
+        const float bound = std::fabs(p.Pivot.x) + std::fabs(p.Pivot.y) +
+                            (std::fabs(p.Scale.x) + std::fabs(p.Scale.y)) *
+                                (1 + std::fabs(p.Pivot.x) + std::fabs(p.Pivot.y)) +
+                            std::fabs(p.Translation.x) + std::fabs(p.Translation.y) + 1;
+        ExpectNear(built, steps, 4 * std::numeric_limits<float>::epsilon() * bound);
+        if (std::fabs(p.Rotation) < 6.2831854820251465f) {
+            const Matrix3 full = Matrix3::Translation(-p.Pivot.x, -p.Pivot.y)
+                                     .Multiply(Matrix3::Scale(p.Scale.x, p.Scale.y))
+                                     .Multiply(Matrix3::Rotation(p.Rotation))
+                                     .Multiply(Matrix3::Translation(p.Pivot.x, p.Pivot.y))
+                                     .Multiply(Matrix3::Translation(p.Translation.x, p.Translation.y));
+            ExpectNear(built, full, 4 * std::numeric_limits<float>::epsilon() * bound);
+        }
+        EXPECT_EQ(built.m02, 0.0f);
+        EXPECT_EQ(built.m12, 0.0f);
+        EXPECT_EQ(built.m22, 1.0f);
     }
     EXPECT_EQ(LocalMatrix(Placement{}), Matrix3::Identity());
 }
