@@ -96,15 +96,19 @@ void Animation::Draw(const DrawingModifications& modifications, const Color& tin
     if (alpha == 0.0f) return;
     Frame* frame = CurrentFrame();
     if (!frame) return;
-    PushMatrix();
-    // Most frames sit at the object's origin unscaled; multiplying by the identity changes nothing.
-    if (!(frame->Transformation == Transformation{})) MultMatrix(LocalMatrix(frame->Transformation));
+    // Most frames sit at the object's origin unscaled: the identity changes nothing, so neither the
+    // product nor saving the matrix is needed.
+    const bool placed = !(frame->Transformation == Transformation{});
+    if (placed) {
+        PushMatrix();
+        MultMatrix(LocalMatrix(frame->Transformation));
+    }
     if (frame->FetchImage()) {
         frame->Image->DrawFrame(Resource::FrameTransform::Of(frame->Transformation), ToImageModifications(modifications),
                                 RenderColor{tint.r, tint.g, tint.b, tint.a}, static_cast<uint32_t>(blendMode),
                                 alpha);
     }
-    PopMatrix();
+    if (placed) PopMatrix();
 }
 
 void Animation::Serialize(Serializer& serializer) const {

@@ -49,6 +49,8 @@ template <class Visit> void WalkClassChain(const Scriptable* start, Visit&& visi
 Scriptable::Scriptable() = default;
 
 Scriptable::~Scriptable() {
+    // Entities naming this one as their class must not keep bits it contributed.
+    HandlersChanged();
     ForgetScriptable(this);
 }
 
@@ -74,6 +76,7 @@ bool Scriptable::SetClassChecked(Scriptable* newClass) {
         return false;
     }
     Class = newClass;
+    HandlersChanged();
     return true;
 }
 
@@ -115,7 +118,7 @@ double Scriptable::GetTimer(uint32_t index) const {
     return Timers[index];
 }
 
-void Scriptable::UpdateTimers(double dt) {
+void Scriptable::RunTimers(double dt) {
     for (uint32_t i = 0; i < NUM_TIMERS; ++i) {
         if (!(Timers[i] > 0.0)) continue;
         Changed = true;
@@ -176,7 +179,7 @@ void Scriptable::Update(double dt) {
         }
         ExecuteEvent(call.EventName, call.Argument);
     }
-    ExecuteEvent("Update", Property(dt));
+    ExecuteEventWith("Update", [dt] { return Property(dt); });
 }
 
 bool Scriptable::ExecuteEvent(const char* name, const Property& arg) {
@@ -196,7 +199,20 @@ bool Scriptable::ExecuteQuestionEvent(const char* name, const Property& arg, boo
     return host->AskCode(this, handler->Code, arg).value_or(defaultAnswer);
 }
 
+uint64_t Scriptable::MakeHandlerNameBits(uint64_t now) const {
+    uint64_t bits = 0;
+    WalkClassChain(this, [&](const Scriptable* level) {
+        for (const EventHandler& handler : level->EventHandlers)
+            bits |= EventNameBit(handler.EventName);
+        return true;
+    });
+    handlerNameBits = bits;
+    handlerNameEpoch = now;
+    return bits;
+}
+
 const EventHandler* Scriptable::FindEventHandler(const char* name) const {
+    if (!(HandlerNameBits() & EventNameBit(name))) return nullptr;
     const EventHandler* found = nullptr;
     WalkClassChain(this, [&](const Scriptable* level) {
         found = FindOwnHandler(level->EventHandlers, name);
@@ -220,6 +236,7 @@ bool Scriptable::AddEventHandlerCompiled(const char* name, const ScriptCode& cod
         return false;
     }
     EventHandlers.push_back(EventHandler{InternString(name), code});
+    HandlersChanged();
     return true;
 }
 
@@ -267,6 +284,7 @@ void Scriptable::ResetScriptablePart() {
     Flags = 0;
     Name.clear();
     Class = nullptr;
+    HandlersChanged();
     Changed = false;
 }
 

@@ -4,6 +4,7 @@
 // queue, event handlers inherited along the class chain, and eight timers.
 #pragma once
 
+#include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Core/Strings.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/ParticleList.h"
@@ -11,6 +12,7 @@
 #include "Engine/Scene/Model/SceneTypes.h"
 #include "Engine/Scene/Model/Typeable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,7 +86,13 @@ public:
     // Timers: seconds still to run, 0 when idle.
     void SetTimer(uint32_t index, double seconds);
     double GetTimer(uint32_t index) const;
-    void UpdateTimers(double dt);
+    void UpdateTimers(double dt) {
+        // Most entities run no timer; a pass without branches tells.
+        bool running = false;
+        for (double timer : Timers)
+            running |= timer > 0.0;
+        if (running) RunTimers(dt);
+    }
 
     void SetProperty(const char* name, const Property& value);
     const Property& GetProperty(const char* name) const { return Properties.Get(name); }
@@ -102,6 +110,12 @@ public:
     int CallEventIfPresent(const char* name, const Property& arg);
     // Runs the handler at once; always false.
     bool ExecuteEvent(const char* name, const Property& arg);
+    // ExecuteEvent with the argument made only when a handler may answer (or the handled-events
+    // trace wants it): the frame raises events on every object that almost none handle.
+    template <class MakeArgument> void ExecuteEventWith(const char* name, MakeArgument&& makeArgument) {
+        if ((HandlerNameBits() & EventNameBit(name)) || cvShowHandledEvents.Get())
+            ExecuteEvent(name, makeArgument());
+    }
     // Runs the handler at once and returns its answer, or the default without an answer.
     bool ExecuteQuestionEvent(const char* name, const Property& arg, bool defaultAnswer);
     bool HasEventHandler(const char* name) const { return FindEventHandler(name) != nullptr; }
@@ -148,7 +162,6 @@ protected:
 
     uint64_t Flags = 0;
     String Name;
-    Scriptable* Class = nullptr;
     Symbol Type = InternString("");
     double Timers[NUM_TIMERS] = {};
     std::unique_ptr<ParticleList> Particles;
@@ -157,9 +170,36 @@ protected:
     // Events from queueHead on are waiting; the ones before it have run.
     std::vector<EventCall> ReceivedEventsQueue;
     size_t queueHead = 0;
-    std::vector<EventHandler> EventHandlers;
 
 private:
+    // Only this class's own code changes handlers and the class link, so that every change
+    // reaches HandlersChanged.
+    Scriptable* Class = nullptr;
+    std::vector<EventHandler> EventHandlers;
+    // A bit per event name (of its first two bytes) that a handler of this entity or of its class
+    // chain carries: a clear bit means no handler answers, so the frame's events skip the walk.
+    // Valid while handlerNameEpoch equals the global count of handler and class changes.
+    mutable uint64_t handlerNameBits = 0;
+    mutable uint64_t handlerNameEpoch = 0;
+    // Counts every change of any entity's handlers or class link. A class is shared by entities that
+    // do not know each other, so one count for all keeps each of them right. 0 marks bits never made.
+    static inline std::atomic<uint64_t> handlerChanges{1};
+    void RunTimers(double dt);
+    uint64_t HandlerNameBits() const {
+        const uint64_t now = handlerChanges.load(std::memory_order_relaxed);
+        return handlerNameEpoch == now ? handlerNameBits : MakeHandlerNameBits(now);
+    }
+    uint64_t MakeHandlerNameBits(uint64_t now) const;
+    // From the first two bytes, which the names the engine raises every frame ("Update",
+    // "BeginDraw", "EndDraw") do not share with each other.
+    static uint64_t EventNameBit(const char* name) {
+        const unsigned first = static_cast<unsigned char>(name[0]);
+        const unsigned second = first ? static_cast<unsigned char>(name[1]) : 0u;
+        return uint64_t(1) << ((first * 7u + second) & 63u);
+    }
+    // Every change of handlers or of a class link, anywhere, calls this.
+    static void HandlersChanged() { handlerChanges.fetch_add(1, std::memory_order_relaxed); }
+
     std::shared_ptr<const void> LifeToken = std::make_shared<char>(0);
     friend void RegisterScriptableUnder(const String* path, Scriptable* entity);
     bool SetClassChecked(Scriptable* newClass);

@@ -47,6 +47,7 @@ void Scriptable::Load(Serializer& serializer) {
                 serializer.ReadSymbol("EventName", handler.EventName);
                 serializer.ReadScriptCode(handler.Code);
             });
+        HandlersChanged();
     }
     RegisterGlobalEventHandlers();
 }

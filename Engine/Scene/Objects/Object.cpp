@@ -393,7 +393,7 @@ void Object::Update(double dt) {
         const double effectDt = pause & ObjectPause::PauseEffects ? 0.0 : dt;
         for (size_t i = 0; i < Effects.size(); ++i)
             if (Effects[i]) Effects[i]->Tick(effectDt);
-        SequenceStep(pause & ObjectPause::PauseSequences ? 0.0 : dt);
+        if (CurrentSequence >= 0) SequenceStep(pause & ObjectPause::PauseSequences ? 0.0 : dt);
         const double graphicDt = pause & ObjectPause::PauseGraphics ? 0.0 : dt;
         for (int32_t slot = 0; slot < GRAPHIC_SLOT_COUNT; ++slot) {
             Graphic* graphic = GraphicSlot[slot].get();
@@ -406,7 +406,7 @@ void Object::Update(double dt) {
         if (ParticleList* particles = GetParticleList())
             particles->Update(static_cast<float>(pause & ObjectPause::PauseParticles ? 0.0 : dt));
         FadeStep(pause & ObjectPause::PauseFade ? 0.0 : dt);
-        DockingStep();
+        if (Docking != 0) DockingStep();
     }
     Scriptable::Update(pause & ObjectPause::PauseUpdate ? 0.0 : dt);
 }

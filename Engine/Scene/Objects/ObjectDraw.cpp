@@ -56,9 +56,10 @@ void Object::Draw(float alpha) {
     }
 
     const Matrix3& current = CurrentMatrix();
-    CachedGlobalTranslation = {current.m20, current.m21};
-    const Property translation(CachedGlobalTranslation);
-    ExecuteEvent("BeginDraw", translation);
+    const Point translation{current.m20, current.m21};
+    CachedGlobalTranslation = translation;
+    const auto translationArgument = [translation] { return Property(translation); };
+    ExecuteEventWith("BeginDraw", translationArgument);
 
     for (int32_t position = 0; position < GRAPHIC_SLOT_COUNT; ++position) {
         const int32_t slot = GraphicSlotMap[position];
@@ -78,7 +79,7 @@ void Object::Draw(float alpha) {
         }
     }
 
-    ExecuteEvent("EndDraw", translation);
+    ExecuteEventWith("EndDraw", translationArgument);
     PopMatrix();
 }
 

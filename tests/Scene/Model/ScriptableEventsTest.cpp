@@ -3,10 +3,12 @@
 #include "fixtures/SceneDoubles.h"
 
 #include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Engine/Scene/Model/Serializer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,89 @@ TEST_F(ScriptableEvents, HandlersAreFoundAlongTheClassChainAndCannotBeShadowed) 
     // Names compare exactly.
     EXPECT_FALSE(entity->HasEventHandler("click"));
     EXPECT_TRUE(entity->HasEventHandler(std::string("Cli").append("ck").c_str()));
+}
+
+// Lookups remember which events nothing answers; every way a handler can appear afterwards, on the
+// entity, its class or further up, by adding, by a new class link or by loading, must still reach it.
+TEST_F(ScriptableEvents, HandlersThatAppearAfterALookupAreReached) {
+    struct Level {
+        TestEntity* entity;
+        TestEntity* cls;
+        TestEntity* grand; // the class of the class
+        TestEntity* other; // handles BeginDraw, linked by no one at first
+    };
+    auto load = [](Scriptable* target, const std::string& record) {
+        Serializer reader;
+        ASSERT_TRUE(reader.BeginReadText("<object>" + record + "</object>", SaveTrust::Definition));
+        target->Load(reader);
+    };
+    // "x" as the loaded handler's bytecode.
+    const std::string loadedHandler = "<EventHandlers><elements><e><EventName><![CDATA[BeginDraw]]></>"
+                                      "<Code><ByteCode><![CDATA[eA==]]></></></></></>";
+    struct Case {
+        const char* name;
+        std::function<void(const Level&)> before; // set up before the lookups
+        std::function<void(const Level&)> change;
+        std::vector<std::string> expected;
+    };
+    const auto nothing = [](const Level&) {};
+    const std::vector<Case> cases = {
+        {"added on the entity", nothing,
+         [](const Level& l) { l.entity->AddEventHandlerCompiled("BeginDraw", MakeCode("own")); },
+         {"own(number 2)"}},
+        {"added on the class", nothing,
+         [](const Level& l) { l.cls->AddEventHandlerCompiled("BeginDraw", MakeCode("class")); },
+         {"class(number 2)"}},
+        {"added on the class of the class", nothing,
+         [](const Level& l) { l.grand->AddEventHandlerCompiled("BeginDraw", MakeCode("grand")); },
+         {"grand(number 2)"}},
+        {"the entity takes a class that handles it", nothing, [](const Level& l) { l.entity->SetClass(l.other); },
+         {"other(number 2)"}},
+        {"the class takes a class that handles it", nothing, [](const Level& l) { l.cls->SetClass(l.other); },
+         {"other(number 2)"}},
+        {"loaded into the entity", nothing, [&](const Level& l) { load(l.entity, loadedHandler); },
+         {"x(number 2)"}},
+        {"loaded into the class", nothing, [&](const Level& l) { load(l.cls, loadedHandler); },
+         {"x(number 2)"}},
+        {"a class link read from a record", nothing,
+         [&](const Level& l) { load(l.entity, "<Class><![CDATA[" + l.other->GetPath() + "]]></>"); },
+         {"other(number 2)"}},
+        {"a handler of a name sharing the first bytes answers only its own name", nothing,
+         [](const Level& l) { l.entity->AddEventHandlerCompiled("BeginDrawing", MakeCode("longer")); },
+         {}},
+        {"the own handler still comes before the new class's",
+         [](const Level& l) { l.entity->AddEventHandlerCompiled("BeginDraw", MakeCode("own")); },
+         [](const Level& l) { l.entity->SetClass(l.other); }, {"own(number 2)"}},
+        {"a class that is let go no longer answers",
+         [](const Level& l) { l.grand->AddEventHandlerCompiled("BeginDraw", MakeCode("grand")); },
+         [](const Level& l) { l.cls->SetClass(nullptr); }, {}},
+    };
+    int index = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string base = "/Cache" + std::to_string(index++) + "/";
+        const Level level{Entity(base + "entity"), Entity(base + "class"), Entity(base + "grand"),
+                          Entity(base + "other")};
+        ASSERT_TRUE(level.entity->SetClass(level.cls));
+        ASSERT_TRUE(level.cls->SetClass(level.grand));
+        ASSERT_TRUE(level.other->AddEventHandlerCompiled("BeginDraw", MakeCode("other")));
+        row.before(level);
+        // The lookups that fill what the entities remember.
+        for (TestEntity* entity : {level.entity, level.cls, level.grand}) {
+            entity->ExecuteEvent("BeginDraw", Property(1.0));
+            entity->ExecuteEvent("EndDraw", Property(1.0));
+            entity->Update(0.0);
+        }
+        host.runs.clear();
+        row.change(level);
+        level.entity->ExecuteEvent("BeginDraw", Property(2.0));
+        EXPECT_EQ(RunLog(), row.expected);
+        EXPECT_EQ(level.entity->HasEventHandler("BeginDraw"), !row.expected.empty());
+        host.runs.clear();
+        EXPECT_EQ(level.entity->CallEventIfPresent("BeginDraw", Property(3.0)), row.expected.empty() ? -1 : 0);
+        level.entity->Update(0.0);
+        EXPECT_EQ(host.runs.size(), row.expected.size()) << "the queued form reaches the same handler";
+    }
 }
 
 TEST_F(ScriptableEvents, NamesAppearOncePerLevelThatHandlesThem) {
