@@ -1,6 +1,9 @@
 // One frame (update and command recording) of a scene of 2,000 objects playing frame animations,
-// against a bare loop doing the same transform arithmetic and quad writes into the same renderer.
-// The recording device stands in for the GPU: execution is not part of the frame measured here.
+// against a bare loop doing the same transform arithmetic and quad writes into the same renderer:
+// the same progress steps, matrices, textures and quads, so both record the same commands and
+// vertices (checked before measuring). What the scene adds is the object model: updates, events,
+// the matrix stack and the drawables. The recording device stands in for the GPU: execution is not
+// part of the frame measured here.
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -18,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -142,6 +146,29 @@ struct World {
             renderer->DrawQuads(texture, first, RenderColor{}, BlendAlpha);
         }
     }
+
+    // Starts the bare loop where the scene's animations are, runs a frame of each and compares
+    // what they recorded; afterwards both are one frame on, still in step.
+    bool RecordSameWork() {
+        for (int i = 0; i < kObjects; ++i) {
+            auto* list = static_cast<AnimationList*>(objects[size_t(i)]->GetGraphic(0));
+            progress[size_t(i)] = list->GetCurrentAnimation()->AnimationProgress;
+        }
+        SceneFrame();
+        const std::vector<RenderCommand> sceneCommands = renderer->commands;
+        const std::vector<Vertex> sceneVertices = renderer->vertices;
+        BareFrame();
+        const auto sameCommand = [](const RenderCommand& a, const RenderCommand& b) {
+            return a.type == b.type && a.a == b.a && a.b == b.b && a.c == b.c;
+        };
+        const auto sameVertex = [](const Vertex& a, const Vertex& b) {
+            return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.w == b.w;
+        };
+        return std::equal(sceneCommands.begin(), sceneCommands.end(), renderer->commands.begin(),
+                          renderer->commands.end(), sameCommand) &&
+               std::equal(sceneVertices.begin(), sceneVertices.end(), renderer->vertices.begin(),
+                          renderer->vertices.end(), sameVertex);
+    }
 };
 
 World& TheWorld() {
@@ -149,8 +176,16 @@ World& TheWorld() {
     return world;
 }
 
+// False, with the benchmark skipped, when the two loops would not measure the same work.
+bool SameWork(benchmark::State& state) {
+    static const bool same = TheWorld().RecordSameWork();
+    if (!same) state.SkipWithError("the scene and the bare loop record different frames");
+    return same;
+}
+
 void BM_SceneFrame(benchmark::State& state) {
     World& world = TheWorld();
+    if (!SameWork(state)) return;
     for (auto _ : state)
         world.SceneFrame();
     state.counters["objects_per_second"] = benchmark::Counter(double(state.iterations()) * kObjects, benchmark::Counter::kIsRate);
@@ -159,15 +194,17 @@ BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BareLoopFrame(benchmark::State& state) {
     World& world = TheWorld();
+    if (!SameWork(state)) return;
     for (auto _ : state)
         world.BareFrame();
     state.counters["objects_per_second"] = benchmark::Counter(double(state.iterations()) * kObjects, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareLoopFrame)->Unit(benchmark::kMicrosecond);
 
-// Both frames alternately in one run; "ratio" is scene time over bare time (the goal: at most 2).
+// Both frames alternately in one run; "ratio" is scene time over bare time (the goal: at most 1.5).
 void BM_SceneOverBare(benchmark::State& state) {
     World& world = TheWorld();
+    if (!SameWork(state)) return;
     using Clock = std::chrono::steady_clock;
     Clock::duration sceneTime{}, bareTime{};
     for (auto _ : state) {
