@@ -49,13 +49,13 @@ int SetLabel(lua_State* state) {
         for (int index = 3; index <= lua_gettop(state); ++index) {
             switch (lua_type(state, index)) {
             case LUA_TNUMBER:
-                arguments.Entries().emplace_back(static_cast<double>(lua_tonumber(state, index)));
+                arguments.Append(Property(static_cast<double>(lua_tonumber(state, index))));
                 break;
             case LUA_TSTRING:
-                arguments.Entries().emplace_back(ScriptState::GetString(state, index));
+                arguments.Append(Property(ScriptState::GetString(state, index)));
                 break;
             default:
-                arguments.Entries().emplace_back();
+                arguments.Append(Property());
                 break;
             }
         }

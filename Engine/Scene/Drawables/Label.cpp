@@ -353,13 +353,15 @@ void Label::Deserialize(Serializer& serializer) {
         TextValue = Utf8ToUtf16(text);
     }
     // Arguments go by position and have no names, so every item is kept in order.
+    std::vector<Property> arguments;
     serializer.ReadList(
-        "Properties", [this](uint32_t count) { Properties.Entries().resize(count); },
-        [this, &serializer](uint32_t index) {
+        "Properties", [&arguments](uint32_t count) { arguments.resize(count); },
+        [&arguments, &serializer](uint32_t index) {
             if (!serializer.EnterElement("property")) return;
-            serializer.ReadPropertyRecord(Properties.Entries()[index]);
+            serializer.ReadPropertyRecord(arguments[index]);
             serializer.LeaveElement();
         });
+    Properties.Assign(std::move(arguments));
     serializer.ReadRect("Bounds", Bounds);
     serializer.ReadBool("WrapText", WrapText);
     serializer.ReadBool("KeepParentSize", KeepParentSize);

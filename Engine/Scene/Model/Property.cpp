@@ -184,6 +184,9 @@ bool Property::FromSafeString(const char* text) {
 
 namespace {
 
+// Lists up to this size are scanned: the scan costs no more than hashing the name.
+constexpr size_t ScanLimit = 8;
+
 // Interned names match by pointer; other texts by their bytes. Names are short and most in a list
 // differ in the first byte, so a loop in line costs less than a call into strcmp.
 inline bool SameName(Symbol a, const char* b) {
@@ -196,42 +199,27 @@ inline bool SameName(Symbol a, const char* b) {
     return false;
 }
 
-} // namespace
-
-Property* PropertyList::Find(const char* name) {
-    if (!name) name = "";
-    for (Property& entry : entries)
-        if (SameName(entry.GetName(), name)) return &entry;
-    return nullptr;
+inline uint64_t Word64(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-const Property* PropertyList::Find(const char* name) const {
-    return const_cast<PropertyList*>(this)->Find(name);
+inline uint32_t Word32(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
 }
-
-namespace {
 
 // Equal bytes in [0, n), a word at a time; the last word may overlap the one before but never
 // reads outside the range. No library call, so the lookup around it needs no saved registers.
 inline bool SameBytes(const char* a, const char* b, size_t n) {
     if (n >= 8) {
-        auto word = [](const char* p) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            return w;
-        };
         for (size_t i = 0; i + 8 < n; i += 8)
-            if (word(a + i) != word(b + i)) return false;
-        return word(a + n - 8) == word(b + n - 8);
+            if (Word64(a + i) != Word64(b + i)) return false;
+        return Word64(a + n - 8) == Word64(b + n - 8);
     }
-    if (n >= 4) {
-        uint32_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + n - 4, 4);
-        std::memcpy(&b1, b + n - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (n >= 4) return ((Word32(a) ^ Word32(b)) | (Word32(a + n - 4) ^ Word32(b + n - 4))) == 0;
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
@@ -241,14 +229,10 @@ inline size_t LengthToNul(const char* text, size_t length) {
     constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     auto zeroIn = [](auto word, auto low, auto high) { return ((word - low) & ~word & high) != 0; };
     if (length >= 8 && length <= 16) {
-        uint64_t w0, w1;
-        std::memcpy(&w0, text, 8);
-        std::memcpy(&w1, text + length - 8, 8);
+        const uint64_t w0 = Word64(text), w1 = Word64(text + length - 8);
         if (!zeroIn(w0, ones, highs) && !zeroIn(w1, ones, highs)) return length;
     } else if (length >= 4 && length < 8) {
-        uint32_t w0, w1;
-        std::memcpy(&w0, text, 4);
-        std::memcpy(&w1, text + length - 4, 4);
+        const uint32_t w0 = Word32(text), w1 = Word32(text + length - 4);
         const auto low = uint32_t(ones), high = uint32_t(highs);
         if (!zeroIn(w0, low, high) && !zeroIn(w1, low, high)) return length;
     }
@@ -258,30 +242,77 @@ inline size_t LengthToNul(const char* text, size_t length) {
     return end;
 }
 
+inline bool NameIs(const Property& entry, const char* text, size_t length) {
+    return entry.GetNameLength() == length && (entry.GetName() == text || SameBytes(entry.GetName(), text, length));
+}
+
+inline uint64_t Mix(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+    return h ^ (h >> 31);
+}
+
+// A hash of the length and the bytes in [0, length), read as SameBytes reads them, so equal names
+// always hash alike.
+inline uint64_t NameHash(const char* text, size_t length) {
+    const uint64_t h = Mix(0, length);
+    if (length >= 8) {
+        uint64_t words = h;
+        for (size_t i = 0; i + 8 < length; i += 8)
+            words = Mix(words, Word64(text + i));
+        return Mix(words, Word64(text + length - 8));
+    }
+    if (length >= 4) return Mix(h, uint64_t(Word32(text)) << 32 | Word32(text + length - 4));
+    if (length > 0)
+        return Mix(h, uint64_t(uint8_t(text[0])) << 16 | uint64_t(uint8_t(text[length / 2])) << 8 |
+                          uint8_t(text[length - 1]));
+    return h;
+}
+
+inline uint64_t NameHash(const Property& entry) {
+    return NameHash(entry.GetName(), entry.GetNameLength());
+}
+
 // Lengths first: most names differ in length from the one sought, and that test needs no load
 // from the name. Four entries share one branch, their loads independent of each other.
-inline const Property* FindCounted(const std::vector<Property>& entries, std::string_view name) {
-    const char* text = name.data() ? name.data() : "";
-    const size_t length = name.data() ? LengthToNul(text, name.size()) : 0;
-    auto matches = [&](const Property& entry) {
-        return entry.GetNameLength() == length &&
-               (entry.GetName() == text || SameBytes(entry.GetName(), text, length));
-    };
-    const Property* entry = entries.data();
+inline std::ptrdiff_t ScanFor(const std::vector<Property>& entries, const char* text, size_t length) {
+    const Property* const first = entries.data();
+    const Property* entry = first;
     const Property* const end = entry + entries.size();
     for (; end - entry >= 4; entry += 4) {
         if ((entry[0].GetNameLength() == length) | (entry[1].GetNameLength() == length) |
             (entry[2].GetNameLength() == length) | (entry[3].GetNameLength() == length)) {
             for (int i = 0; i < 4; ++i)
-                if (matches(entry[i])) return &entry[i];
+                if (NameIs(entry[i], text, length)) return entry + i - first;
         }
     }
     for (; entry != end; ++entry)
-        if (matches(*entry)) return entry;
-    return nullptr;
+        if (NameIs(*entry, text, length)) return entry - first;
+    return -1;
 }
 
 } // namespace
+
+std::ptrdiff_t PropertyList::PositionOf(const char* text, size_t length) const {
+    if (slots.empty()) return ScanFor(entries, text, length);
+    const size_t mask = slots.size() - 1;
+    // The table is never full, so the probe meets a free slot.
+    for (size_t at = NameHash(text, length) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) return -1;
+        if (NameIs(entries[slot - 1], text, length)) return std::ptrdiff_t(slot) - 1;
+    }
+}
+
+const Property* PropertyList::Find(const char* name) const {
+    if (!name) name = "";
+    if (slots.empty()) {
+        for (const Property& entry : entries)
+            if (SameName(entry.GetName(), name)) return &entry;
+        return nullptr;
+    }
+    const std::ptrdiff_t at = PositionOf(name, std::strlen(name));
+    return at < 0 ? nullptr : &entries[size_t(at)];
+}
 
 const Property& PropertyList::NullProperty() {
     static const Property null;
@@ -294,43 +325,152 @@ const Property& PropertyList::Get(const char* name) const {
 }
 
 const Property& PropertyList::Get(std::string_view name) const {
-    const Property* found = FindCounted(entries, name);
-    return found ? *found : NullProperty();
+    const char* text = name.data() ? name.data() : "";
+    const size_t length = name.data() ? LengthToNul(text, name.size()) : 0;
+    const std::ptrdiff_t at = PositionOf(text, length);
+    return at < 0 ? NullProperty() : entries[size_t(at)];
 }
 
-Property& PropertyList::Add(const char* name) {
-    Property& entry = entries.emplace_back();
-    entry.SetName(InternString(name));
+void PropertyList::RebuildIndex() {
+    slots.clear();
+    repeatedNames = false;
+    if (entries.size() <= ScanLimit) return;
+    size_t capacity = 32;
+    while (capacity < entries.size() * 2)
+        capacity *= 2;
+    slots.assign(capacity, 0);
+    const size_t mask = capacity - 1;
+    for (size_t position = 0; position < entries.size(); ++position) {
+        const Property& entry = entries[position];
+        for (size_t at = NameHash(entry) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == 0) {
+                slots[at] = uint32_t(position + 1);
+                break;
+            }
+            // Positions go in order, so the first entry of a repeated name keeps the slot.
+            if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
+                repeatedNames = true;
+                break;
+            }
+        }
+    }
+}
+
+void PropertyList::IndexAppended() {
+    const size_t count = entries.size();
+    if (count <= ScanLimit) return;
+    if (slots.empty() || count * 2 > slots.size()) {
+        RebuildIndex();
+        return;
+    }
+    const Property& entry = entries.back();
+    const size_t mask = slots.size() - 1;
+    for (size_t at = NameHash(entry) & mask;; at = (at + 1) & mask) {
+        if (slots[at] == 0) {
+            slots[at] = uint32_t(count);
+            return;
+        }
+        if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
+            repeatedNames = true;
+            return;
+        }
+    }
+}
+
+size_t PropertyList::SlotOf(size_t position) const {
+    const size_t mask = slots.size() - 1;
+    size_t at = NameHash(entries[position]) & mask;
+    while (slots[at] != position + 1)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void PropertyList::RemoveAt(size_t position) {
+    const size_t last = entries.size() - 1;
+    if (slots.empty() || repeatedNames) {
+        if (position != last) entries[position] = std::move(entries[last]);
+        entries.pop_back();
+        // Which entry of a repeated name comes first may have changed: index everything again.
+        if (!slots.empty()) RebuildIndex();
+        return;
+    }
+    // Free the entry's slot, moving back the probe chain behind it (so no lookup stops early).
+    const size_t mask = slots.size() - 1;
+    size_t hole = SlotOf(position);
+    for (size_t next = (hole + 1) & mask; slots[next] != 0; next = (next + 1) & mask) {
+        const size_t home = NameHash(entries[slots[next] - 1]) & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            slots[hole] = slots[next];
+            hole = next;
+        }
+    }
+    slots[hole] = 0;
+    if (position != last) {
+        slots[SlotOf(last)] = uint32_t(position + 1);
+        entries[position] = std::move(entries[last]);
+    }
+    entries.pop_back();
+    if (entries.size() <= ScanLimit) slots.clear();
+}
+
+Property& PropertyList::Append(const Property& value, Symbol name) {
+    Property& entry = entries.emplace_back(value);
+    entry.SetName(name);
+    IndexAppended();
     return entry;
 }
 
+const Property& PropertyList::Add(const char* name, const Property& value) {
+    // The value may be an entry of this list, which appending can move: take it first.
+    const Property copy = value;
+    return Append(copy, InternString(name));
+}
+
+void PropertyList::Append(const Property& value) {
+    const Property copy = value;
+    Append(copy, copy.GetName());
+}
+
+void PropertyList::Put(const Property& value) {
+    const std::ptrdiff_t at = PositionOf(value.GetName() ? value.GetName() : "", value.GetNameLength());
+    if (at >= 0)
+        entries[size_t(at)] = value;
+    else
+        Append(value);
+}
+
+void PropertyList::Assign(std::vector<Property> newEntries) {
+    entries = std::move(newEntries);
+    RebuildIndex();
+}
+
+void PropertyList::Clear() {
+    entries.clear();
+    slots.clear();
+    repeatedNames = false;
+}
+
 bool PropertyList::Set(const char* name, const Property& value) {
-    Property* entry = Find(name);
-    if (!entry) {
+    const Property* found = Find(name);
+    if (!found) {
         if (value.IsNull()) return false;
-        // The value may be an entry of this list, which adding can move: take it first.
-        Property copy = value;
-        entry = &Add(name);
-        copy.SetName(entry->GetName());
-        *entry = std::move(copy);
+        Add(name, value);
         return true;
     }
+    const size_t position = size_t(found - entries.data());
     if (value.IsNull()) {
-        Remove(name);
+        RemoveAt(position);
         return true;
     }
-    const Symbol keptName = entry->GetName();
-    *entry = value;
-    entry->SetName(keptName);
+    Property& entry = entries[position];
+    const Symbol keptName = entry.GetName();
+    entry = value;
+    entry.SetName(keptName);
     return true;
 }
 
 void PropertyList::Remove(const char* name) {
-    Property* entry = Find(name);
-    if (!entry) return;
-    Property& last = entries.back();
-    if (entry != &last) *entry = std::move(last);
-    entries.pop_back();
+    if (const Property* found = Find(name)) RemoveAt(size_t(found - entries.data()));
 }
 
 } // namespace ZYL

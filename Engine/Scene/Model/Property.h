@@ -4,6 +4,7 @@
 #include "Engine/Foundation/Core/Strings.h"
 #include "Engine/Scene/Model/SceneTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -99,31 +100,53 @@ private:
 };
 
 // Named values of an entity. Names are unique; order carries no meaning (removal moves the last
-// entry into the gap).
+// entry into the gap). Lists used by position (label arguments) may hold unnamed or repeated names:
+// a lookup finds the first entry with the name.
+//
+// Entries are read-only from outside: every change goes through the operations below, which keep
+// the name index in step with the entries.
 class PropertyList {
 public:
-    Property* Find(const char* name);
     const Property* Find(const char* name) const;
     // The entry, or one shared read-only null value.
     const Property& Get(const char* name) const;
     // A counted text (a script string) matches as its text up to the first NUL would.
     const Property& Get(std::string_view name) const;
-    // Appends a null entry under the interned name.
-    Property& Add(const char* name);
+    // Appends an entry holding the value (null included) under the interned name.
+    const Property& Add(const char* name, const Property& value = Property());
     // A null value removes the entry; false only when there was nothing to remove.
     bool Set(const char* name, const Property& value);
     void Remove(const char* name);
+    // The entry named as the value takes the value, null included; appended when there is none.
+    void Put(const Property& value);
+    // Appends the value under its own name, whatever the list holds already.
+    void Append(const Property& value);
+    // Replaces every entry.
+    void Assign(std::vector<Property> newEntries);
 
-    void Clear() { entries.clear(); }
+    void Clear();
     size_t Size() const { return entries.size(); }
     bool Empty() const { return entries.empty(); }
     const std::vector<Property>& Entries() const { return entries; }
-    std::vector<Property>& Entries() { return entries; }
 
     static const Property& NullProperty();
 
 private:
+    // Position of the first entry with the name, or -1.
+    std::ptrdiff_t PositionOf(const char* text, size_t length) const;
+    Property& Append(const Property& value, Symbol name);
+    void RemoveAt(size_t position);
+    // The index: open addressing with linear probing over a power-of-two table of entry positions
+    // plus one (0 is a free slot), at most half full, keyed by the name's bytes. Short lists are
+    // scanned and keep no table.
+    void RebuildIndex();
+    void IndexAppended();
+    size_t SlotOf(size_t position) const;
+
     std::vector<Property> entries;
+    std::vector<uint32_t> slots;
+    // Some name occurs more than once; the table holds its first entry.
+    bool repeatedNames = false;
 };
 
 } // namespace ZYL

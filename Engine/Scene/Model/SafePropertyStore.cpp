@@ -8,12 +8,10 @@ Property SafePropertyStore::GetSafe(const char* name) {
     if (const Property* cached = Cache.Find(name)) return *cached;
     std::string text;
     if (!Load(name, text)) return PropertyList::NullProperty();
-    Property& entry = Cache.Add(name);
     // A text that is no safe form leaves a null entry, still under its name.
-    const Symbol entryName = entry.GetName();
-    entry.FromSafeString(text.c_str());
-    entry.SetName(entryName);
-    return entry;
+    Property value;
+    value.FromSafeString(text.c_str());
+    return Cache.Add(name, value);
 }
 
 void SafePropertyStore::SetSafe(const char* name, const Property& value) {

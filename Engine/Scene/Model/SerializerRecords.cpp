@@ -120,15 +120,8 @@ bool Serializer::ReadPropertyList(const char* field, PropertyList& out) {
             if (HasAttribute("name")) {
                 Property value;
                 ReadPropertyRecord(value);
-                // Both names are interned here, so equal names are the same pointer.
-                std::vector<Property>& entries = out.Entries();
-                auto existing = std::find_if(entries.begin(), entries.end(), [&](const Property& p) {
-                    return p.GetName() == value.GetName();
-                });
-                if (existing != entries.end())
-                    *existing = std::move(value);
-                else
-                    entries.push_back(std::move(value));
+                // A name read twice keeps the last value.
+                out.Put(value);
             }
             LeaveElement();
         });

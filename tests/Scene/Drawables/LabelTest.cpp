@@ -141,7 +141,7 @@ protected:
         translations.table["[t]key"] = Utf8ToUtf16(text);
         PropertyList list;
         for (size_t i = 0; i < arguments.size(); ++i)
-            list.Entries().push_back(arguments[i]);
+            list.Append(arguments[i]);
         label.Properties = list;
         label.SetKeyAndArguments("[t]key", list);
         if (!warn) {
@@ -238,7 +238,7 @@ TEST_F(LabelText, SaveRecord) {
     auto graphic = GraphicFactory("Label");
     auto* keyed = static_cast<Label*>(graphic.get());
     PropertyList arguments;
-    arguments.Entries().push_back(Property("you"));
+    arguments.Append(Property("you"));
     keyed->SetKeyAndArguments("[menu]hello", arguments);
     keyed->Bounds = {1, 2, 3, 4};
     keyed->HorizontalAlign = Align::Center;

@@ -3,9 +3,13 @@
 
 #include "Engine/Scene/Model/Property.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Engine/Scene/Model/Serializer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,7 +217,10 @@ TEST_F(PropertyTest, ListSetTakesAValueFromTheSameList) {
         PropertyList list;
         list.Set("a", Property(text));
         list.Set("b", Property(1.0));
-        list.Entries().shrink_to_fit(); // no spare room: an added entry moves them all
+        // No spare room: an added entry moves them all.
+        std::vector<Property> tight(list.Entries());
+        tight.shrink_to_fit();
+        list.Assign(std::move(tight));
         EXPECT_TRUE(list.Set(c.target, list.Get(c.source)));
         EXPECT_EQ(list.Get(c.target).GetString(), text);
         EXPECT_EQ(list.Get(c.target).GetType(), uint32_t(PROPERTY_STRING));
@@ -252,6 +259,202 @@ TEST_F(PropertyTest, CountedNamesFindWhatTheirTextFinds) {
     }
     EXPECT_EQ(list.Get(std::string_view()).GetNumber(), 0.0);
     EXPECT_TRUE(list.Get(std::string_view("zz")).IsNull());
+}
+
+// What every lookup must find: the first entry, in list order, whose name is the text up to the
+// first NUL, by a plain scan.
+const Property* FirstNamed(const PropertyList& list, std::string_view name) {
+    const std::string text(name.substr(0, name.find('\0')));
+    for (const Property& entry : list.Entries())
+        if (text == entry.GetName()) return &entry;
+    return nullptr;
+}
+
+// Every lookup form agrees with the scan for every probe: the text form, the counted form, and the
+// counted form with a NUL and more bytes behind the name.
+void ExpectLookupsMatchTheScan(const PropertyList& list, const std::vector<std::string>& probes) {
+    for (const std::string& probe : probes) {
+        const Property* expected = FirstNamed(list, probe);
+        const Property* shown = expected ? expected : &PropertyList::NullProperty();
+        EXPECT_EQ(&list.Get(std::string_view(probe)), shown) << "counted `" << probe << "`";
+        EXPECT_EQ(list.Find(probe.c_str()), expected) << "text `" << probe << "`";
+        EXPECT_EQ(&list.Get(probe.c_str()), shown) << "text `" << probe << "`";
+        const std::string cut = probe + std::string("\0tail", 5);
+        EXPECT_EQ(&list.Get(std::string_view(cut)), shown) << "cut `" << probe << "`";
+    }
+}
+
+// Names of every length from 0 to 20, some sharing lengths, prefixes and all but one byte.
+std::vector<std::string> IndexNames() {
+    std::vector<std::string> names = {""};
+    for (size_t length = 1; length <= 20; ++length)
+        for (char first : {'a', 'Q', '_'}) {
+            std::string name(length, first);
+            for (size_t i = 1; i < length; ++i)
+                name[i] = char('a' + (i * 7 + length + size_t(first)) % 26);
+            names.push_back(name);
+        }
+    for (int i = 0; i < 160; ++i)
+        names.push_back("Other" + std::to_string(i));
+    return names;
+}
+
+// The same names with one byte changed at the start, the middle or the end, plus unknown names.
+std::vector<std::string> IndexProbes(const std::vector<std::string>& names) {
+    std::vector<std::string> probes = names;
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        for (size_t at : {size_t(0), name.size() / 2, name.size() - 1}) {
+            std::string near = name;
+            near[at] = '#';
+            probes.push_back(near);
+        }
+        probes.push_back(name + "x");
+    }
+    probes.push_back("Value");
+    return probes;
+}
+
+// The name lookups of a list follow every kind of change, in lists short enough to be scanned and
+// long enough to be indexed, with many names sharing table slots.
+TEST_F(PropertyTest, LookupsFollowEveryChangeOfTheList) {
+    const std::vector<std::string> names = IndexNames();
+    const std::vector<std::string> probes = IndexProbes(names);
+    std::mt19937 random(7);
+    PropertyList list;
+
+    // Added one by one, in a shuffled order.
+    std::vector<std::string> order = names;
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t i = 0; i < order.size(); ++i) {
+        ASSERT_TRUE(list.Set(order[i].c_str(), Property(double(i))));
+        if (i < 24 || i % 16 == 0) ExpectLookupsMatchTheScan(list, probes);
+    }
+    ExpectLookupsMatchTheScan(list, probes);
+    ASSERT_EQ(list.Size(), names.size());
+
+    // Values replaced in place keep their names.
+    for (const std::string& name : names)
+        list.Set(name.c_str(), Property(name));
+    ExpectLookupsMatchTheScan(list, probes);
+    for (const std::string& name : names)
+        EXPECT_EQ(list.Get(std::string_view(name)).GetString(), name);
+
+    // Renamed: the value moves to a new name and the old one goes.
+    for (int i = 0; i < 40; ++i) {
+        const std::string from = "Other" + std::to_string(i), to = "Moved" + std::to_string(i);
+        ASSERT_TRUE(list.Set(to.c_str(), list.Get(from.c_str())));
+        ASSERT_TRUE(list.Set(from.c_str(), Property()));
+        EXPECT_EQ(list.Get(to.c_str()).GetString(), from);
+    }
+    std::vector<std::string> renamedProbes = probes;
+    for (int i = 0; i < 40; ++i)
+        renamedProbes.push_back("Moved" + std::to_string(i));
+    ExpectLookupsMatchTheScan(list, renamedProbes);
+
+    // Removed in a shuffled order, by both forms, down to nothing.
+    std::vector<std::string> left;
+    for (const Property& entry : list.Entries())
+        left.push_back(entry.GetName());
+    std::shuffle(left.begin(), left.end(), random);
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (i % 2)
+            list.Remove(left[i].c_str());
+        else
+            ASSERT_TRUE(list.Set(left[i].c_str(), Property()));
+        EXPECT_EQ(list.Find(left[i].c_str()), nullptr);
+        if (left.size() - i < 24 || i % 16 == 0) ExpectLookupsMatchTheScan(list, renamedProbes);
+    }
+    EXPECT_TRUE(list.Empty());
+}
+
+// Lists may hold repeated names (replaced whole, appended by position, or read from a record):
+// every lookup finds the first of them, before and after removals and further changes.
+TEST_F(PropertyTest, RepeatedNamesFindTheirFirstEntry) {
+    const std::vector<std::string> names = IndexNames();
+    const std::vector<std::string> probes = IndexProbes(names);
+    std::vector<Property> entries;
+    for (size_t i = 0; i < 60; ++i) {
+        Property entry(static_cast<double>(i));
+        entry.SetName(InternString(names[i % 25].c_str()));
+        entries.push_back(entry);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(PropertyList&)> fill;
+    };
+    const Case cases[] = {
+        {"replaced whole", [&](PropertyList& list) { list.Assign(entries); }},
+        {"appended one by one",
+         [&](PropertyList& list) {
+             for (const Property& entry : entries)
+                 list.Append(entry);
+         }},
+        {"a short list replaced whole", [&](PropertyList& list) { list.Assign({entries.begin(), entries.begin() + 6}); }},
+        {"repeats appended once the list is indexed",
+         [&](PropertyList& list) {
+             for (size_t i = 0; i < 40; ++i)
+                 list.Set(names[i].c_str(), Property(double(i)));
+             for (size_t i = 0; i < 10; ++i) {
+                 Property repeat(-1.0);
+                 repeat.SetName(InternString(names[i * 3].c_str()));
+                 list.Append(repeat);
+             }
+         }},
+        {"unnamed arguments",
+         [](PropertyList& list) {
+             for (int i = 0; i < 12; ++i)
+                 list.Append(Property(double(i)));
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        PropertyList list;
+        list.Set("Earlier", Property(true));
+        row.fill(list);
+        ExpectLookupsMatchTheScan(list, probes);
+        const PropertyList copy = list;
+        while (!list.Empty()) {
+            const std::string name = list.Entries()[list.Size() / 2].GetName();
+            list.Remove(name.c_str());
+            ExpectLookupsMatchTheScan(list, probes);
+        }
+        ExpectLookupsMatchTheScan(copy, probes);
+    }
+}
+
+// A list read from a record is indexed like one built by hand, and later changes keep it so.
+TEST_F(PropertyTest, ListsReadFromARecordFindEveryName) {
+    const std::vector<std::string> names = IndexNames();
+    std::vector<std::string> probes = IndexProbes(names);
+    std::string text = "<r><PropertyList><elements count=\"" + std::to_string(names.size() + 3) + "\">";
+    auto item = [](const std::string& name, const std::string& value) {
+        return "<e><property type=\"string\" name=\"" + name + "\"><![CDATA[" + value + "]]></></>";
+    };
+    for (const std::string& name : names)
+        text += item(name, "first " + name);
+    // Read again: one entry keeps the last value.
+    for (int i : {3, 40, 150})
+        text += item(names[size_t(i)], "again");
+    text += "</></></r>";
+
+    Serializer reader;
+    ASSERT_TRUE(reader.BeginReadText(text, SaveTrust::Definition));
+    PropertyList list;
+    for (int i = 0; i < 30; ++i)
+        list.Set(("Stale" + std::to_string(i)).c_str(), Property(1.0));
+    ASSERT_TRUE(reader.ReadPropertyList("PropertyList", list));
+    ASSERT_EQ(list.Size(), names.size());
+    probes.push_back("Stale3");
+    ExpectLookupsMatchTheScan(list, probes);
+    EXPECT_EQ(list.Get(names[40].c_str()).GetString(), "again");
+    EXPECT_EQ(list.Get(names[41].c_str()).GetString(), "first " + names[41]);
+
+    list.Put(list.Get(names[41].c_str()));
+    list.Set("Added", Property(2.0));
+    list.Remove(names[3].c_str());
+    probes.push_back("Added");
+    ExpectLookupsMatchTheScan(list, probes);
 }
 
 } // namespace
