@@ -246,26 +246,24 @@ inline bool NameIs(const Property& entry, const char* text, size_t length) {
     return entry.GetNameLength() == length && (entry.GetName() == text || SameBytes(entry.GetName(), text, length));
 }
 
-inline uint64_t Mix(uint64_t h, uint64_t word) {
-    h = (h ^ word) * 0x9E3779B97F4A7C15u;
-    return h ^ (h >> 31);
-}
-
 // A hash of the length and the bytes in [0, length), read as SameBytes reads them, so equal names
-// always hash alike.
+// always hash alike; the table takes its top bits. Short names cost two multiplications.
 inline uint64_t NameHash(const char* text, size_t length) {
-    const uint64_t h = Mix(0, length);
+    constexpr uint64_t k1 = 0x9E3779B97F4A7C15u, k2 = 0xD6E8FEB86659FD93u;
+    uint64_t a = 0, b = 0;
     if (length >= 8) {
-        uint64_t words = h;
-        for (size_t i = 0; i + 8 < length; i += 8)
-            words = Mix(words, Word64(text + i));
-        return Mix(words, Word64(text + length - 8));
+        a = Word64(text);
+        for (size_t i = 8; i + 8 < length; i += 8)
+            a = (a * k1) ^ Word64(text + i);
+        b = Word64(text + length - 8);
+    } else if (length >= 4) {
+        a = Word32(text);
+        b = Word32(text + length - 4);
+    } else if (length > 0) {
+        a = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[length / 2])) << 8 |
+            uint64_t(uint8_t(text[length - 1])) << 16;
     }
-    if (length >= 4) return Mix(h, uint64_t(Word32(text)) << 32 | Word32(text + length - 4));
-    if (length > 0)
-        return Mix(h, uint64_t(uint8_t(text[0])) << 16 | uint64_t(uint8_t(text[length / 2])) << 8 |
-                          uint8_t(text[length - 1]));
-    return h;
+    return ((a * k1) ^ b ^ length) * k2;
 }
 
 inline uint64_t NameHash(const Property& entry) {
@@ -274,32 +272,33 @@ inline uint64_t NameHash(const Property& entry) {
 
 // Lengths first: most names differ in length from the one sought, and that test needs no load
 // from the name. Four entries share one branch, their loads independent of each other.
-inline std::ptrdiff_t ScanFor(const std::vector<Property>& entries, const char* text, size_t length) {
-    const Property* const first = entries.data();
-    const Property* entry = first;
+inline const Property* ScanFor(const std::vector<Property>& entries, const char* text, size_t length) {
+    const Property* entry = entries.data();
     const Property* const end = entry + entries.size();
     for (; end - entry >= 4; entry += 4) {
         if ((entry[0].GetNameLength() == length) | (entry[1].GetNameLength() == length) |
             (entry[2].GetNameLength() == length) | (entry[3].GetNameLength() == length)) {
             for (int i = 0; i < 4; ++i)
-                if (NameIs(entry[i], text, length)) return entry + i - first;
+                if (NameIs(entry[i], text, length)) return &entry[i];
         }
     }
     for (; entry != end; ++entry)
-        if (NameIs(*entry, text, length)) return entry - first;
-    return -1;
+        if (NameIs(*entry, text, length)) return entry;
+    return nullptr;
 }
 
 } // namespace
 
-std::ptrdiff_t PropertyList::PositionOf(const char* text, size_t length) const {
+// In line in every lookup: the call would cost a good part of what the lookup itself costs.
+[[gnu::always_inline]] inline const Property* PropertyList::Lookup(const char* text, size_t length) const {
     if (slots.empty()) return ScanFor(entries, text, length);
     const size_t mask = slots.size() - 1;
     // The table is never full, so the probe meets a free slot.
-    for (size_t at = NameHash(text, length) & mask;; at = (at + 1) & mask) {
+    for (size_t at = Home(NameHash(text, length));; at = (at + 1) & mask) {
         const uint32_t slot = slots[at];
-        if (slot == 0) return -1;
-        if (NameIs(entries[slot - 1], text, length)) return std::ptrdiff_t(slot) - 1;
+        if (slot == 0) return nullptr;
+        const Property& entry = entries[slot - 1];
+        if (NameIs(entry, text, length)) return &entry;
     }
 }
 
@@ -310,8 +309,7 @@ const Property* PropertyList::Find(const char* name) const {
             if (SameName(entry.GetName(), name)) return &entry;
         return nullptr;
     }
-    const std::ptrdiff_t at = PositionOf(name, std::strlen(name));
-    return at < 0 ? nullptr : &entries[size_t(at)];
+    return Lookup(name, std::strlen(name));
 }
 
 const Property& PropertyList::NullProperty() {
@@ -325,10 +323,13 @@ const Property& PropertyList::Get(const char* name) const {
 }
 
 const Property& PropertyList::Get(std::string_view name) const {
-    const char* text = name.data() ? name.data() : "";
-    const size_t length = name.data() ? LengthToNul(text, name.size()) : 0;
-    const std::ptrdiff_t at = PositionOf(text, length);
-    return at < 0 ? NullProperty() : entries[size_t(at)];
+    if (!name.data()) return Get("");
+    // Names hold no NUL, so a match over the whole counted text shows that it holds none either:
+    // only a miss has to look for one and try the text before it.
+    if (const Property* found = Lookup(name.data(), name.size())) return *found;
+    const size_t length = LengthToNul(name.data(), name.size());
+    const Property* found = length < name.size() ? Lookup(name.data(), length) : nullptr;
+    return found ? *found : NullProperty();
 }
 
 void PropertyList::RebuildIndex() {
@@ -336,13 +337,16 @@ void PropertyList::RebuildIndex() {
     repeatedNames = false;
     if (entries.size() <= ScanLimit) return;
     size_t capacity = 32;
-    while (capacity < entries.size() * 2)
+    indexShift = 64 - 5;
+    while (capacity < entries.size() * 2) {
         capacity *= 2;
+        --indexShift;
+    }
     slots.assign(capacity, 0);
     const size_t mask = capacity - 1;
     for (size_t position = 0; position < entries.size(); ++position) {
         const Property& entry = entries[position];
-        for (size_t at = NameHash(entry) & mask;; at = (at + 1) & mask) {
+        for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
             if (slots[at] == 0) {
                 slots[at] = uint32_t(position + 1);
                 break;
@@ -365,7 +369,7 @@ void PropertyList::IndexAppended() {
     }
     const Property& entry = entries.back();
     const size_t mask = slots.size() - 1;
-    for (size_t at = NameHash(entry) & mask;; at = (at + 1) & mask) {
+    for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
         if (slots[at] == 0) {
             slots[at] = uint32_t(count);
             return;
@@ -379,7 +383,7 @@ void PropertyList::IndexAppended() {
 
 size_t PropertyList::SlotOf(size_t position) const {
     const size_t mask = slots.size() - 1;
-    size_t at = NameHash(entries[position]) & mask;
+    size_t at = Home(NameHash(entries[position]));
     while (slots[at] != position + 1)
         at = (at + 1) & mask;
     return at;
@@ -398,7 +402,7 @@ void PropertyList::RemoveAt(size_t position) {
     const size_t mask = slots.size() - 1;
     size_t hole = SlotOf(position);
     for (size_t next = (hole + 1) & mask; slots[next] != 0; next = (next + 1) & mask) {
-        const size_t home = NameHash(entries[slots[next] - 1]) & mask;
+        const size_t home = Home(NameHash(entries[slots[next] - 1]));
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             slots[hole] = slots[next];
             hole = next;
@@ -432,9 +436,8 @@ void PropertyList::Append(const Property& value) {
 }
 
 void PropertyList::Put(const Property& value) {
-    const std::ptrdiff_t at = PositionOf(value.GetName() ? value.GetName() : "", value.GetNameLength());
-    if (at >= 0)
-        entries[size_t(at)] = value;
+    if (const Property* found = Lookup(value.GetName() ? value.GetName() : "", value.GetNameLength()))
+        entries[size_t(found - entries.data())] = value;
     else
         Append(value);
 }

@@ -4,7 +4,6 @@
 #include "Engine/Foundation/Core/Strings.h"
 #include "Engine/Scene/Model/SceneTypes.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -132,8 +131,8 @@ public:
     static const Property& NullProperty();
 
 private:
-    // Position of the first entry with the name, or -1.
-    std::ptrdiff_t PositionOf(const char* text, size_t length) const;
+    // The first entry with the name (its bytes up to the length), or null.
+    const Property* Lookup(const char* text, size_t length) const;
     Property& Append(const Property& value, Symbol name);
     void RemoveAt(size_t position);
     // The index: open addressing with linear probing over a power-of-two table of entry positions
@@ -142,9 +141,12 @@ private:
     void RebuildIndex();
     void IndexAppended();
     size_t SlotOf(size_t position) const;
+    // The first slot a name's hash probes: its top bits.
+    size_t Home(uint64_t hash) const { return size_t(hash >> indexShift); }
 
     std::vector<Property> entries;
     std::vector<uint32_t> slots;
+    unsigned indexShift = 59;
     // Some name occurs more than once; the table holds its first entry.
     bool repeatedNames = false;
 };
