@@ -1,6 +1,8 @@
 // A bound engine call from Lua (Scriptable.GetProperty on a live entity) against a hand-written C
 // function doing the same checks and lookup, and against a bare C function that returns the same
 // value; all called from the same Lua loop, on an entity with no or 16 other properties.
+// BM_BoundOverBare runs the bound and the bare loops alternately, so both meet the same load on
+// the machine; its "ratio" is the bound time over the bare time.
 #include "Engine/Game/Script/Binding.h"
 #include "Engine/Game/Script/ScriptState.h"
 #include "Engine/Game/Script/ScriptTables.h"
@@ -129,6 +131,22 @@ void BM_BoundScriptableGetProperty(benchmark::State& state) {
     if (handWrittenSecondsPerCall > 0) state.counters["ratio_to_hand_written"] = seconds / handWrittenSecondsPerCall;
 }
 
+void BM_BoundOverBare(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration bareTime{}, boundTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const double bare = bench.Run("BareGetProperty");
+        const auto middle = Clock::now();
+        const double bound = bench.Run("ScriptableGetProperty");
+        boundTime += Clock::now() - middle;
+        bareTime += middle - start;
+        if (bare != 42.0 * kCallsPerRun || bound != bare) state.SkipWithError("wrong value");
+    }
+    state.counters["ratio"] = bareTime.count() > 0 ? double(boundTime.count()) / double(bareTime.count()) : 0.0;
+}
+
 // Each size runs bare, hand-written and bound in turn, so the ratios compare one size.
 BENCHMARK(BM_BareCFunction)->Arg(0)->ArgName("other_properties")->UseRealTime();
 BENCHMARK(BM_HandWrittenChecks)->Arg(0)->ArgName("other_properties")->UseRealTime();
@@ -136,6 +154,7 @@ BENCHMARK(BM_BoundScriptableGetProperty)->Arg(0)->ArgName("other_properties")->U
 BENCHMARK(BM_BareCFunction)->Arg(16)->ArgName("other_properties")->UseRealTime();
 BENCHMARK(BM_HandWrittenChecks)->Arg(16)->ArgName("other_properties")->UseRealTime();
 BENCHMARK(BM_BoundScriptableGetProperty)->Arg(16)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_BoundOverBare)->Arg(0)->Arg(16)->ArgName("other_properties")->UseRealTime();
 
 } // namespace
 

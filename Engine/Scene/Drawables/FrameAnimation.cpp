@@ -12,7 +12,8 @@ uint32_t FrameIndexOfProgress(float progress, uint32_t count) {
     // Beyond what a 64-bit integer holds the conversion would be undefined.
     if (!std::isfinite(progress) || std::fabs(progress) >= 9.0e18f) return 0;
     const auto whole = static_cast<uint32_t>(static_cast<int64_t>(progress));
-    return whole % count;
+    // A playing animation's progress stays below its frame count: no division for it.
+    return whole < count ? whole : whole % count;
 }
 
 Frame* FrameAnimation::CurrentFrame() {

@@ -107,6 +107,7 @@ void Scriptable::SetTimer(uint32_t index, double seconds) {
         return;
     }
     Timers[index] = seconds;
+    NoteTimer(index);
     Changed = true;
 }
 
@@ -123,10 +124,10 @@ void Scriptable::RunTimers(double dt) {
         if (!(Timers[i] > 0.0)) continue;
         Changed = true;
         Timers[i] -= dt;
-        if (Timers[i] <= 0.0) {
-            Timers[i] = 0.0;
-            CallEvent("Timer", Property(static_cast<double>(i)));
-        }
+        const bool ran = Timers[i] <= 0.0;
+        if (ran) Timers[i] = 0.0;
+        NoteTimer(i);
+        if (ran) CallEvent("Timer", Property(static_cast<double>(i)));
     }
 }
 

@@ -87,11 +87,8 @@ public:
     void SetTimer(uint32_t index, double seconds);
     double GetTimer(uint32_t index) const;
     void UpdateTimers(double dt) {
-        // Most entities run no timer; a pass without branches tells.
-        bool running = false;
-        for (double timer : Timers)
-            running |= timer > 0.0;
-        if (running) RunTimers(dt);
+        // Most entities run no timer.
+        if (runningTimers) RunTimers(dt);
     }
 
     void SetProperty(const char* name, const Property& value);
@@ -160,31 +157,47 @@ protected:
     void RegisterGlobalEventHandlers();
     void DropQueuedEvents();
 
-    uint64_t Flags = 0;
-    String Name;
-    Symbol Type = InternString("");
-    double Timers[NUM_TIMERS] = {};
+    // What every object's update and draw reads come first, on as few cache lines as they fit:
+    // a frame visits thousands of entities, and each line more is a wait for memory.
     std::unique_ptr<ParticleList> Particles;
-    bool Changed = false;
-    PropertyList Properties;
     // Events from queueHead on are waiting; the ones before it have run.
     std::vector<EventCall> ReceivedEventsQueue;
     size_t queueHead = 0;
 
 private:
-    // Only this class's own code changes handlers and the class link, so that every change
-    // reaches HandlersChanged.
-    Scriptable* Class = nullptr;
-    std::vector<EventHandler> EventHandlers;
     // A bit per event name (of its first two bytes) that a handler of this entity or of its class
     // chain carries: a clear bit means no handler answers, so the frame's events skip the walk.
     // Valid while handlerNameEpoch equals the global count of handler and class changes.
     mutable uint64_t handlerNameBits = 0;
     mutable uint64_t handlerNameEpoch = 0;
+
+protected:
+    bool Changed = false;
+
+private:
+    // Bit i is set while timer i runs (is above 0).
+    uint8_t runningTimers = 0;
+
+protected:
+    uint64_t Flags = 0;
+    String Name;
+    Symbol Type = InternString("");
+    PropertyList Properties;
+
+private:
+    double Timers[NUM_TIMERS] = {};
+    // Only this class's own code changes handlers and the class link, so that every change
+    // reaches HandlersChanged.
+    Scriptable* Class = nullptr;
+    std::vector<EventHandler> EventHandlers;
     // Counts every change of any entity's handlers or class link. A class is shared by entities that
     // do not know each other, so one count for all keeps each of them right. 0 marks bits never made.
     static inline std::atomic<uint64_t> handlerChanges{1};
     void RunTimers(double dt);
+    void NoteTimer(uint32_t index) {
+        const auto bit = uint8_t(1u << index);
+        runningTimers = Timers[index] > 0.0 ? uint8_t(runningTimers | bit) : uint8_t(runningTimers & ~bit);
+    }
     uint64_t HandlerNameBits() const {
         const uint64_t now = handlerChanges.load(std::memory_order_relaxed);
         return handlerNameEpoch == now ? handlerNameBits : MakeHandlerNameBits(now);

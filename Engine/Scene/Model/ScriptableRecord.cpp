@@ -30,6 +30,8 @@ void Scriptable::Load(Serializer& serializer) {
     if (serializer.ReadScriptable("Class", newClass)) SetClassChecked(newClass);
     serializer.ReadSymbol("Type", Type);
     serializer.ReadNumberArray("Timers", Timers, NUM_TIMERS);
+    for (uint32_t i = 0; i < NUM_TIMERS; ++i)
+        NoteTimer(i);
     serializer.ReadPropertyList("PropertyList", Properties);
     serializer.ReadList(
         "ReceivedEventsQueue", [&](uint32_t count) { ReceivedEventsQueue.reserve(count); },

@@ -162,6 +162,13 @@ TEST_F(ScriptableRecord, ReadingResetsSomeFieldsAndKeepsOthers) {
     EXPECT_EQ(entity->GetTimer(0), 4.0);
     EXPECT_EQ(entity->GetTimer(1), 0.0) << "a present list sets every timer";
     EXPECT_EQ(entity->GetPropertyList().Size(), 0u);
+
+    // Timers run as the record left them: the one it started runs out, the one it stopped stays.
+    entity->UpdateTimers(4.0);
+    ASSERT_EQ(entity->GetQueuedEventCount(), 1u);
+    EXPECT_STREQ(entity->GetQueuedEvent(0).EventName, "Timer");
+    EXPECT_EQ(entity->GetQueuedEvent(0).Argument.GetNumber(), 0.0);
+    EXPECT_EQ(entity->GetTimer(0), 0.0);
 }
 
 TEST_F(ScriptableRecord, AReferenceReadBeforeItsRecordIsFilledLater) {
