@@ -374,7 +374,7 @@ TEST_F(PropertyTest, RepeatedNamesFindTheirFirstEntry) {
     const std::vector<std::string> names = IndexNames();
     const std::vector<std::string> probes = IndexProbes(names);
     std::vector<Property> entries;
-    for (size_t i = 0; i < 60; ++i) {
+    for (size_t i = 0; i < 150; ++i) {
         Property entry(static_cast<double>(i));
         entry.SetName(InternString(names[i % 25].c_str()));
         entries.push_back(entry);
@@ -393,7 +393,7 @@ TEST_F(PropertyTest, RepeatedNamesFindTheirFirstEntry) {
         {"a short list replaced whole", [&](PropertyList& list) { list.Assign({entries.begin(), entries.begin() + 6}); }},
         {"repeats appended once the list is indexed",
          [&](PropertyList& list) {
-             for (size_t i = 0; i < 40; ++i)
+             for (size_t i = 0; i < 100; ++i)
                  list.Set(names[i].c_str(), Property(double(i)));
              for (size_t i = 0; i < 10; ++i) {
                  Property repeat(-1.0);
