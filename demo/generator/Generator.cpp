@@ -688,7 +688,7 @@ bool WriteTranslations() {
           {"matches", "Find the matches", "Trouver les allumettes"},
           {"key", "Find a brass key", "Trouver une clé en laiton"},
           {"oil", "Take the oil can", "Prendre la burette"},
-          {"light", "Light the lighthouse lamp", "Allumer la lampe du phare"}}},
+          {"light", "Light the lighthouse lamp", "Allumer le phare"}}},
         {"achievements",
          {{"keeper_of_the_light", "Achievement unlocked: Keeper of the Light", "Succès obtenu : Gardien de la lumière"}}},
     };

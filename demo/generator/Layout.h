@@ -28,10 +28,12 @@ constexpr Box Beam{1128, 70, 200, 200};
 constexpr Box Wick{888, 540, 80, 80};
 constexpr Box Matches{478, 560, 90, 60};
 constexpr Box Key{196, 604, 110, 50};
-// A pixel of each that shows (the wick's coil, the match box's stripe, the key's ring).
+// A pixel of each that shows (the wick's coil, the match box's stripe, the key's ring; the oil
+// can's body, once the cupboard is open).
 constexpr Spot WickShows{906, 582};
 constexpr Spot MatchesShows{552, 594};
 constexpr Spot KeyShows{203, 629};
+constexpr Spot OilShows{797, 512};
 
 // --- Cottage --------------------------------------------------------------------------------------
 constexpr Box Cupboard{700, 260, 200, 320};

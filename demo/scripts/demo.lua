@@ -193,6 +193,7 @@ function Demo.TakeItem(item)
     Game.SetCursorIcon(GamePath, item, Object.GetCurrentAnimationName(item))
     refreshInventory()
     sound("click")
+    log("Holding: " .. itemName(item))
 end
 
 function Game.StopUsingItem(game)
@@ -207,6 +208,7 @@ function Demo.Film(screen)
     Object.SetHintTarget(screen, false)
     Scriptable.SetProperty(GamePath, "film_seen", true)
     sound("click")
+    log("Watched the film")
 end
 
 function Demo.Gull(gull)
@@ -224,6 +226,7 @@ function Demo.OpenCupboard(cupboard)
     Game.StopUsingItem(GamePath)
     refreshWorld()
     sound("door")
+    log("Opened the cupboard")
     Game.SaveGame(GamePath, false)
 end
 
@@ -248,6 +251,7 @@ function Demo.FixLamp(lamp, item)
     if name ~= "matches" then
         Object.SetCurrentAnimation(lamp, lampLook())
         sound("click")
+        log("Into the lamp: " .. name)
         return
     end
     Scriptable.SetProperty(GamePath, "lamp_lit", true)
@@ -356,7 +360,13 @@ local function refreshMap()
     for _, name in ipairs({ "Harbour", "Cottage", "Lighthouse" }) do
         Object.SetShown(MapScene .. "here_" .. name, name == current)
     end
-    if here then Game.UpdateMap(GamePath, here) end
+    if not here then return end
+    Game.UpdateMap(GamePath, here)
+    local marked = {}
+    for _, name in ipairs({ "Harbour", "Cottage", "Lighthouse" }) do
+        if Object.GetShown(MapScene .. "alert_" .. name) then marked[#marked + 1] = name end
+    end
+    log("Map marks: " .. (#marked > 0 and table.concat(marked, " ") or "none"))
 end
 
 function Demo.Button(button)
@@ -377,6 +387,7 @@ function Demo.Button(button)
         refreshMap()
     elseif name == "close_button" then
         Scene.Deactivate("/Journal/")
+        log("Map closed")
     elseif name == "hint_button" then
         Demo.ShowHint()
     end
