@@ -165,8 +165,10 @@ Canvas Lamp(bool wick, bool oil, bool lit) {
     c.Rect(55, 60, 165, 200, lit ? Hex("#fff1b8", 0.9f) : Hex("#9fb2c8", 0.35f));
     c.Rect(90, 182, 130, 200, Brass);
     if (wick || lit) {
-        c.Rect(104, 150, 116, 184, Cream);
-        c.Rect(104, 146, 116, 154, lit ? Hex("#3a2a22") : Hex("#6b5a4a"));
+        c.Rect(101, 142, 119, 184, Cream);
+        c.Line(104, 150, 116, 150, 2, Hex("#e2cf9f"));
+        c.Line(104, 164, 116, 164, 2, Hex("#e2cf9f"));
+        c.Rect(101, 136, 119, 144, lit ? Hex("#3a2a22") : Hex("#6b5a4a"));
     }
     c.Ring(110, 130, 40, 6, Brass);
     c.Rect(50, 48, 170, 62, Brass);

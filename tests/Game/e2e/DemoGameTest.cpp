@@ -441,6 +441,15 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_GT(CircleBrightness(after, cx, cy, ring), CircleBrightness(before, cx, cy, ring) + 150)
         << "no ring round " << hinted;
 
+    // Picking goes by pixels: a click in the hole of the key's ring, or on the trap's post over the
+    // key, does not take it (the hint that follows shows both clicks were handled).
+    for (const L::Spot miss : {L::Spot{L::Key.x + 22, L::Key.y + 25}, L::Spot{L::Trap.x + 6, L::Key.y + 25}}) {
+        MoveTo(miss.x, miss.y);
+        ClickHere();
+    }
+    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: ")) << Log();
+    EXPECT_EQ(CountInLog("Found: key"), 0) << "the key was taken through a transparent pixel or the trap";
+
     // The three things, each clicked where it shows from behind what hides it.
     ASSERT_TRUE(ClickFor(L::WickShows, "Found: wick")) << Log();
     ASSERT_TRUE(ClickFor(L::MatchesShows, "Found: matches")) << Log();
@@ -468,20 +477,29 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_NE(Log().find("Map marks: Lighthouse\n"), std::string::npos) << Log();
     ASSERT_TRUE(ClickFor(L::MapLighthouse, "Entered: Lighthouse")) << Log();
 
-    // Wick, oil, then the match on the lamp.
-    for (const auto& [slot, name] : {std::pair{0, "wick"}, {3, "oil"}, {1, "matches"}}) {
-        ASSERT_TRUE(ClickFor(L::Slot(slot), std::string("Holding: ") + name)) << Log();
-        const std::string used = std::string(name) == "matches" ? "The lamp is lit" : std::string("Into the lamp: ") + name;
+    // Wick, oil, then the match on the lamp; the wick shows in the burner, the oil in the reservoir.
+    struct Use {
+        int slot;
+        const char* name;
+        L::Box where; // in the lamp's picture
+        int r, g, b;
+    };
+    for (const Use& use : {Use{0, "wick", {104, 156, 12, 24}, 0xf4, 0xe7, 0xc5}, Use{3, "oil", {60, 224, 100, 28}, 0xc9, 0x8a, 0x2a},
+                           Use{1, "matches", {62, 150, 28, 40}, 0xff, 0xf1, 0xb8}}) {
+        const auto [was, box] = Shot();
+        auto shown = [&](const Picture& picture) {
+            return CountColour(picture, box.X(L::Lamp.x + use.where.x), box.Y(L::Lamp.y + use.where.y),
+                               box.X(L::Lamp.x + use.where.x + use.where.w), box.Y(L::Lamp.y + use.where.y + use.where.h),
+                               use.r, use.g, use.b, 30);
+        };
+        ASSERT_TRUE(ClickFor(L::Slot(use.slot), std::string("Holding: ") + use.name)) << Log();
+        const std::string used = std::string(use.name) == "matches" ? "The lamp is lit" : std::string("Into the lamp: ") + use.name;
         ASSERT_TRUE(ClickFor(L::Lamp, used)) << Log();
+        const auto [is, sameBox] = Shot();
+        // (A glint may sparkle over the lamp in either picture.)
+        EXPECT_GT(shown(is), shown(was) + 150) << use.name << " changes nothing on the lamp";
     }
     ASSERT_TRUE(WaitForLog("Achievement unlocked: keeper_of_the_light")) << Log();
-    {
-        // The lamp's glass burns bright.
-        const auto [picture, inWindow] = Shot();
-        const int glass = CountColour(picture, inWindow.X(L::Lamp.x + 62), inWindow.Y(L::Lamp.y + 150),
-                                      inWindow.X(L::Lamp.x + 90), inWindow.Y(L::Lamp.y + 190), 0xff, 0xf1, 0xb8, 30);
-        EXPECT_GT(glass, 400) << "the lit lamp is not shown";
-    }
     // Nothing remains anywhere.
     ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
     EXPECT_NE(Log().find("Map marks: none\n"), std::string::npos) << Log();
@@ -496,6 +514,8 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     const std::string game = ReadFile(Profile() / "scene-save.xml");
     for (const char* id : {"lamp", "wick", "matches", "key", "oil", "light"})
         EXPECT_EQ(ValueAfter(game, std::string("<ID><![CDATA[") + id + "]]></>", "State"), "3") << id;
+    // The harbour's greeting no longer says the lamp is out.
+    EXPECT_NE(ReadFile(Profile() / "scene-Locations-Harbour-save.xml").find("[labels]greeting_end"), std::string::npos);
     // The music the player left with is the lighthouse's own.
     EXPECT_NE(ValueAfter(game, "<game>", "CurrentMusic").find("music_lighthouse"), std::string::npos) << game;
 
