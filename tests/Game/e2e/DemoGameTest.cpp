@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -183,6 +183,7 @@ protected:
     fs::path Out() const { return root / "out.txt"; }
 
     void Start() {
+        mapping.reset();
         const std::string binary = BinaryDir() / "meridel", game = root / "game", out = Out();
         const std::string instance = "ZYLDemo-" + root.filename().string();
         child = fork();
@@ -278,9 +279,11 @@ protected:
         return Letterbox(width > 0 ? width : 1366, height > 0 ? height : 768);
     }
 
-    // Moves the mouse over a point of the game (in game units).
+    // Moves the mouse over a point of the game (in game units). The window keeps its size once the
+    // game is shown, so the mapping is looked up once per run.
     void MoveTo(float gameX, float gameY) {
-        const Letterbox box = Mapping();
+        if (!mapping || window.empty()) mapping = Mapping();
+        const Letterbox box = *mapping;
         Xdotool("mousemove --window " + window + " --sync " + std::to_string(box.X(gameX)) + " " + std::to_string(box.Y(gameY)));
         Frames(60);
     }
@@ -324,6 +327,7 @@ protected:
     fs::path root;
     pid_t child = -1;
     std::string window;
+    std::optional<Letterbox> mapping;
 };
 
 // The path of the object the last hint in the log points at.
