@@ -441,8 +441,8 @@ class SingleIdentity final : public IProfileIdentity {
 public:
     bool IsSingleProfile() const override { return true; }
     String GetUserName() const override { return "Player One"; }
-    uint64_t GetUserID() const override { return 76561198000000001ull; }
-    String GetOwnerName() const override { return "Steam"; }
+    uint64_t GetUserID() const override { return 18000000000000000123ull; }
+    String GetOwnerName() const override { return "Quayside"; }
 };
 
 // In single-profile mode slot 0 is the only profile, named by the identity module; the slot
@@ -454,7 +454,7 @@ TEST_F(GameLoadSave, SingleProfileModeKeepsOneProfileNamedByTheIdentity) {
     EXPECT_TRUE(game->IsSingleProfileMode());
     EXPECT_EQ(game->GetCurrentProfileId(), 0);
     EXPECT_EQ(ReadFile(SaveRoot() + "profile_list.txt"),
-              "Steam76561198000000001\n\n\nSteam76561198000000001\n");
+              "Quayside18000000000000000123\n\n\nQuayside18000000000000000123\n");
     EXPECT_THAT(game->GetProfileList(), ElementsAre("Player One"));
     EXPECT_EQ(game->GetReadableProfileName(), "Player One");
     EXPECT_TRUE(game->ProfileExists(0));
