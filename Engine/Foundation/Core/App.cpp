@@ -11,6 +11,7 @@
 #include "Platform/System/CrashDump.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SingleInstance.h"
+#include "Platform/System/TerminationSignals.h"
 
 #include <SDL.h>
 
@@ -178,6 +179,9 @@ void InitSDL() {
         if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
         ExitProcessAtOnce(3);
     }
+    // SDL turns SIGTERM and SIGINT into a quit event that only the frame loop sees; a program stuck
+    // outside the loop still ends on a second signal.
+    InstallSecondSignalExit();
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_ERROR);
     SDL_LogSetOutputFunction(OnSDLLogOutput, nullptr);
     SDL_DisableScreenSaver();
@@ -299,6 +303,7 @@ void HandleAppEvents(App& app) {
     for (const AppEvent event : events) {
         switch (event) {
         case AppEventQuit:
+            AcknowledgeTerminationSignal();
             if (!app.Active) ResumeGame(app);
             app.QuitRequested = true;
             break;

@@ -14,7 +14,9 @@ extern "C" {
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -139,6 +141,21 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // The exit code (or 128 + the signal) once the program has ended; nothing when it still runs
+    // after the time given.
+    std::optional<int> WaitFor(pid_t child, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                std::erase(children, child);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return std::nullopt;
+    }
+
     // Waits until the log shows the end of start-up; false when the program ended first.
     bool WaitForStartUp(pid_t child) {
         for (int i = 0; i < 3000; ++i) {
@@ -185,6 +202,27 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
     EXPECT_NE(log.find(" Warn: Invalid CVar 'cvVSync' in config.lua!\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Info: Setting scene memory limit at 75% of (mem-512)/2: "), std::string::npos);
     EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
+}
+
+// A game script that never returns keeps the program out of its frame loop, where the quit that
+// SDL makes of a signal is handled: the first signal waits for it, a second one ends the program.
+TEST(MeridelProgram, StuckOutsideItsFrameLoopEndsOnASecondSignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        GameFolder folder;
+        WriteFile(folder.Data() / "socials.json", EmptySocials());
+        WriteFile(folder.Data() / "global.lua", std::string(GlobalScript) + "function InitializeGame() while true do end end\n");
+        const pid_t game = folder.Start(1);
+        ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+        kill(game, signal);
+        EXPECT_EQ(folder.WaitFor(game, std::chrono::milliseconds(1500)), std::nullopt)
+            << "the first signal waits for the frame loop";
+        kill(game, signal);
+        EXPECT_EQ(folder.WaitFor(game, std::chrono::seconds(20)), 128 + signal);
+        EXPECT_NE(ReadFile(folder.Errors(1)).find("Second termination signal before the first was handled"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(folder.Output(1)).find("[[EXIT]]"), std::string::npos);
+    }
 }
 
 TEST(MeridelProgram, WithoutAConfigFileStartsWithTheDefaults) {
