@@ -375,12 +375,15 @@ function Demo.Button(button)
     if name == "pause_button" then
         refreshWorld()
         Scene.Activate("/Pause/")
+        log("Paused")
     elseif name == "resume_button" then
         Scene.Deactivate("/Pause/")
+        log("Resumed")
     elseif name == "save_button" then
         Game.SaveGame(GamePath, false)
         Scene.Deactivate("/Pause/")
         notice("[labels]saved")
+        log("Saved")
     elseif name == "map_button" then
         Demo.HintOver()
         Scene.Activate("/Journal/")

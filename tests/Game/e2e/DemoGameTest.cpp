@@ -289,10 +289,11 @@ protected:
     }
 
     // One click of the left button where the mouse is: the one place that says how the runs click.
-    // The button is held for a moment, so that the press and the release reach separate frames.
+    // The button is held for a moment, so that the press and the release reach separate frames
+    // even on a busy machine.
     void ClickHere() {
         Xdotool("mousedown 1");
-        Frames(50);
+        Frames(250);
         Xdotool("mouseup 1");
     }
 
@@ -509,6 +510,11 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_NE(Log().find("Map marks: none\n"), std::string::npos) << Log();
     ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
     ASSERT_TRUE(ClickFor(L::HintButton, "Hint: none")) << Log();
+    // The pause screen's two buttons.
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
 
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     const std::string log = ReadFile(Saves() / "zyl.log.old");
