@@ -118,7 +118,9 @@ public:
     void DeleteTexture(Texture* texture);
     void ProcessTextureCommands();
     void SetTextureSize(Texture* texture, int width, int height);
-    void CreateDeviceTexture(const uint8_t* pixels, Texture* texture);
+    // Takes the pixels (SDL_malloc'ed, or null) and frees them as soon as they are copied into the
+    // locked texture, so a device that makes its storage on unlocking can reuse their memory.
+    void CreateDeviceTexture(uint8_t* pixels, Texture* texture);
     void ReleaseDeviceTexture(Texture* texture);
     void PurgeTextureCommands(Texture* texture);
     void QueueTextureCommand(const TextureCommand& command);
