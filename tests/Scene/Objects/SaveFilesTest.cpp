@@ -141,9 +141,10 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
     slots->ReadSaves = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(saved, "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Music><![CDATA[saved]]></>"
-                         "<subscenes><elements count=\"3\"><e><![CDATA[Kept]]></><e><![CDATA[" +
-                             c.name + "]]></><e><![CDATA[Last]]></></></><objects><elements count=\"0\"></></></>");
+        const std::string list = "<subscenes><elements count=\"3\"><e><![CDATA[Kept]]></><e><![CDATA[" + c.name +
+                                 "]]></><e><![CDATA[Last]]></></></>";
+        WriteText(saved, "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Music><![CDATA[saved]]></>" + list +
+                             "<objects><elements count=\"0\"></></></>");
         Scene* hall = SceneAt("/Hall/");
         ClearWarnings();
         hall->LoadFromFile("/Hall/");
@@ -156,7 +157,8 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
             EXPECT_EQ(FindScriptable("/Hall/" + c.name + "/"), nullptr) << "nothing is made for it";
             EXPECT_TRUE(Warned("Sub-scene 1 `" + c.name + "` of `/Hall/` in {" + saved + "} " + c.why));
         } else {
-            EXPECT_EQ(names, (std::vector<std::string>{"/Hall/Kept/", "/Hall/" + c.name + "/", "/Hall/Last/"}));
+            EXPECT_EQ(names,
+                      (std::vector<std::string>{"/Hall/Kept/", "/Hall/" + c.name + "/", "/Hall/Last/"}));
             EXPECT_FALSE(Warned("Sub-scene 1"));
         }
     }
