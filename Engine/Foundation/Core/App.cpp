@@ -38,10 +38,12 @@ SingleInstanceLock& InstanceLock() {
     return *lock;
 }
 
-// Audio back-ends whose errors are not worth ending the game for: they only mean no sound.
+// Audio back-ends whose errors are not worth ending the game for: they only mean no sound. The
+// texts are those SDL 2.26 writes; its PipeWire messages spell the name both ways, and its disk
+// driver reports itself and its file at error priority.
 constexpr const char* InfoLevelAudioBackends[] = {
-    "XAudio", "DirectSound", "ALSA",       "PulseAudio",    "PipeWire",
-    "JACK",   "dummy audio", "disk audio", "SDL_DISKAUDIO",
+    "XAudio",      "DirectSound",           "ALSA",               "PulseAudio",          "PipeWire",
+    "Pipewire",    "dummy audio",           "disk i/o audio",     " Writing to file [", " Reading from file [",
 };
 
 bool IsTrueOption(const char* value) {
