@@ -128,9 +128,14 @@ void InitApp(App& app) {
     AppScripts()->RegisterScriptTypes();
     // 8. Social layer, before the window exists.
     ConnectSocials();
-    // 9. Window and device.
+    // 9. Window and device, in the mode the player's profile will ask for when it holds one
+    // already: the load then switches no window to full screen or back.
+    bool fullscreen = false;
+    if (!app.Preview) ProfileWindowMode(fullscreen);
     IAppRenderer* renderer = AppRenderer();
-    renderer->Init(MakeRendererSettings(app));
+    RendererSettings settings = MakeRendererSettings(app);
+    settings.Fullscreen = fullscreen;
+    renderer->Init(settings);
     renderer->HideSystemCursor();
     // 10. Scene memory limit.
     if (cvSceneMemoryLimit.Get() == 0) ApplySceneMemoryLimit(QueryMemoryStatusI(1));
@@ -141,7 +146,7 @@ void InitApp(App& app) {
         app.Game->SetResolution(static_cast<int>(app.PreviewWidth), static_cast<int>(app.PreviewHeight),
                                 false);
     else
-        app.Game->SetResolution(0, 0, false);
+        app.Game->SetResolution(0, 0, fullscreen);
     // 13. One loading frame.
     renderer->Pump(true);
     // 14-15.
