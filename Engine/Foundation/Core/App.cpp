@@ -135,6 +135,13 @@ void InitApp(App& app) {
     IAppRenderer* renderer = AppRenderer();
     RendererSettings settings = MakeRendererSettings(app);
     settings.Fullscreen = fullscreen;
+    // A full-screen window is made at the desktop's size: made at the preview size, it would be
+    // shown at that size until the display is covered.
+    SDL_DisplayMode desktop{};
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        settings.WindowWidth = desktop.w;
+        settings.WindowHeight = desktop.h;
+    }
     renderer->Init(settings);
     renderer->HideSystemCursor();
     // 10. Scene memory limit.
