@@ -6,6 +6,7 @@
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Objects/SaveFiles.h"
 
+#include "fixtures/FolderSnapshot.h"
 #include "fixtures/SceneFixtures.h"
 #include "fixtures/TestEnvironment.h"
 
@@ -18,6 +19,8 @@ namespace ZYL::Fixtures {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Contents;
+using Testing::Tree;
 
 class DataResolver : public IPathResolver {
 public:
@@ -219,6 +222,43 @@ TEST_F(SaveFiles, ProfileAndGlobalFiles) {
     fs::remove(profile + "profile.xml");
     EXPECT_FALSE(WriteProfileFile(profileData, nullptr));
     EXPECT_FALSE(fs::exists(profile + "profile.xml")) << "no profile, no file";
+}
+
+// Before the window opens, start-up reads only the window mode of the current profile; a save
+// folder without one gives no mode and is left as it was.
+TEST(ProfileWindowMode, ReadFromTheCurrentProfilesFileOnly) {
+    FileSaveStore disk;
+    SetSaveFileStore(&disk);
+    const struct {
+        const char* name;
+        const char* list;    // "profile_list.txt", null for none
+        const char* profile; // "profile.xml" of slot 1, null for none
+        bool found;
+        bool fullscreen;
+    } cases[] = {
+        {"no list", nullptr, nullptr, false, false},
+        {"no current profile", "Ann\nBen\n\n\n", "<?xml version=\"1.0\" ?><profile></>", false, false},
+        {"a current profile without its file", "Ann\nBen\n\nBen\n", nullptr, false, false},
+        {"the default mode", "Ann\nBen\n\nBen\n", "<?xml version=\"1.0\" ?><profile></>", true, true},
+        {"a window", "Ann\nBen\n\nBen\n", "<?xml version=\"1.0\" ?><profile><Fullscreen>false</></>", true,
+         false},
+        {"a file that does not parse", "Ann\nBen\n\nBen\n", "<profile><Fullscreen>false", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TemporaryFolder folder;
+        const std::string saves = folder.Path() + "/";
+        if (c.list) WriteText(saves + "profile_list.txt", c.list);
+        if (c.profile) WriteText(saves + "1/profile.xml", c.profile);
+        const auto names = Tree(folder.Path());
+        const auto files = Contents(folder.Path());
+        bool fullscreen = false;
+        EXPECT_EQ(ReadProfileWindowMode(saves, fullscreen), c.found);
+        EXPECT_EQ(fullscreen, c.fullscreen);
+        EXPECT_EQ(Tree(folder.Path()), names) << "reading changed the save folder";
+        EXPECT_EQ(Contents(folder.Path()), files);
+    }
+    SetSaveFileStore(nullptr);
 }
 
 } // namespace
