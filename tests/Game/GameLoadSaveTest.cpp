@@ -270,7 +270,8 @@ TEST_F(GameLoadSave, AFullSaveWritesEverySceneUnderItsNameAndReadsBack) {
 
     std::map<std::string, std::string> saved = Records();
     // The scene of the other variant was not saved, so its definition is what a load reads.
-    WriteFile("data/scenes/locations/dungeon/scene.xml", SceneFile("Dungeon", "<Music><![CDATA[drip]]></><VariantFlag>1</>"));
+    WriteFile("data/scenes/locations/dungeon/scene.xml",
+              SceneFile("Dungeon", "<Music><![CDATA[drip]]></><VariantFlag>1</>"));
     // Nor was the overlay, whose definition lists the scene below it.
     WriteFile("data/scenes/overlay/scene.xml",
               "<?xml version=\"1.0\" ?><scene name=\"Overlay\">" + saved["/Overlay/"] + "</>");
@@ -290,7 +291,8 @@ TEST_F(GameLoadSave, AFullSaveWritesEverySceneUnderItsNameAndReadsBack) {
         else
             EXPECT_EQ(read[path], record);
     }
-    EXPECT_EQ(SceneAt("/Locations/Tower/")->GetVariantFlag(), 2u) << "the next save goes back into the variant folder";
+    EXPECT_EQ(SceneAt("/Locations/Tower/")->GetVariantFlag(), 2u)
+        << "the next save goes back into the variant folder";
     EXPECT_FALSE(Warned("could not be read"));
     EXPECT_TRUE(Fatals().empty());
 }
@@ -332,7 +334,8 @@ TEST_F(GameLoadSave, AChangedSceneOfAnotherVariantIsFatal) {
     BuildTree();
     dungeon->SetProperty("open", Property(true));
     game->SaveGame(true);
-    EXPECT_EQ(Fatals(), std::vector<std::string>{"Scene Dungeon changed! Scene variant flag: 1, game variant 2!"});
+    EXPECT_EQ(Fatals(),
+              std::vector<std::string>{"Scene Dungeon changed! Scene variant flag: 1, game variant 2!"});
     EXPECT_FALSE(fs::exists(Profile() + "scene-Locations-Dungeon-save.xml"));
     EXPECT_TRUE(fs::exists(Profile() + "2/scene-Locations-Tower-save.xml")) << "the rest is saved";
 }
@@ -374,7 +377,8 @@ TEST_F(GameLoadSave, FailedWritesKeepTheOldFilesAndTheChangedFlag) {
         EXPECT_TRUE(Warned("Could not write file `" + Profile() + "scene-Locations-Hall-save.xml`"));
         EXPECT_TRUE(hall->IsChanged()) << "the scene is written again by the next save";
         game->SaveGame(false);
-        EXPECT_NE(ReadFile(Profile() + "scene-Locations-Hall-save.xml"), before.at("0/scene-Locations-Hall-save.xml"));
+        EXPECT_NE(ReadFile(Profile() + "scene-Locations-Hall-save.xml"),
+                  before.at("0/scene-Locations-Hall-save.xml"));
         EXPECT_FALSE(hall->IsChanged());
         // Back to the first state for the next case.
         lamp->SetAlpha(0.5f);
@@ -408,7 +412,8 @@ TEST_F(GameLoadSave, AFailedSaveIsSeenOnStandardErrorAndToldOnce) {
     SetMessageBoxHandler({});
     const std::string warning = "Could not write file `" + Profile() + "scene-save.xml`";
     size_t seen = 0;
-    for (size_t at = standardError.find(warning); at != std::string::npos; at = standardError.find(warning, at + 1))
+    for (size_t at = standardError.find(warning); at != std::string::npos;
+         at = standardError.find(warning, at + 1))
         ++seen;
     EXPECT_EQ(seen, 2u) << standardError;
     ASSERT_EQ(boxes.size(), 1u);
@@ -868,7 +873,8 @@ TEST_F(GameLoadSave, ASavedSubSceneNameNeverReachesADefinitionOutsideTheData) {
         game->Update(0.1);
     EXPECT_EQ(Eval("outsideRuns"), "nil");
     EXPECT_TRUE(Warned("Sub-scene 2 `" + hostile + "` of `/` in {" + gameFile + "} leads out of its folder"));
-    EXPECT_EQ(SceneAt("/Locations/Hall/")->GetProperty("door").GetString(), "open") << "the rest of the save loads";
+    EXPECT_EQ(SceneAt("/Locations/Hall/")->GetProperty("door").GetString(), "open")
+        << "the rest of the save loads";
     EXPECT_NE(SceneAt("/Extra/"), nullptr);
     EXPECT_TRUE(Fatals().empty());
 }

@@ -233,6 +233,21 @@ bool ReadProfileFile(ProfileData& profile, IAchievementsRecord* achievements) {
     return true;
 }
 
+bool ReadProfileWindowMode(const std::string& saveFolder, bool& fullscreen) {
+    const int32_t slot = ReadCurrentProfileSlot(saveFolder);
+    if (slot == -1) return false;
+    const std::string path = saveFolder + std::to_string(slot) + "/" + ProfileFileName;
+    if (!FS::FileExists(path)) return false;
+    Serializer serializer;
+    // A file that does not parse leaves the mode to the load, which reads it again.
+    if (!serializer.BeginRead(path, SaveTrust::PlayerFile) || !serializer.GetCursor()) return false;
+    bool mode = ProfileData().Fullscreen;
+    serializer.ReadBool("Fullscreen", mode);
+    serializer.Close();
+    fullscreen = mode;
+    return true;
+}
+
 bool WriteGlobalFile(const PropertyList& globals) {
     if (!saveSlots) return false;
     Serializer serializer;

@@ -56,6 +56,10 @@ public:
 bool WriteProfileFile(const ProfileData& profile, IAchievementsRecord* achievements);
 // Sets the defaults, then reads the file when it exists; true when it existed.
 bool ReadProfileFile(ProfileData& profile, IAchievementsRecord* achievements);
+// The window mode that "profile.xml" of the current profile in the save folder (ending with "/")
+// asks for, read before the game and its slots exist; false, and nothing changed, when there is
+// no current profile or its file is missing or does not parse.
+bool ReadProfileWindowMode(const std::string& saveFolder, bool& fullscreen);
 // "global.xml" in the save folder itself, shared by every profile.
 bool WriteGlobalFile(const PropertyList& globals);
 // Replaces the list when the file exists, otherwise keeps it; true when it existed.

@@ -242,14 +242,16 @@ TEST_F(Drawables, ResourceNamesThatLeaveTheDataAreRefused) {
         const std::string name = c.name;
         const std::string cdata = "<![CDATA[" + name + "]]>";
         auto warned = [&](const char* field) {
-            return Warned("Field `" + std::string(field) + "` of {" + file + "} names `" + name + "`, which ");
+            return Warned("Field `" + std::string(field) + "` of {" + file + "} names `" + name +
+                          "`, which ");
         };
         ClearWarnings();
 
         Serializer frames;
-        ASSERT_TRUE(frames.BeginReadText("<e><Animation><Type>0</><Frames><elements count=\"1\"><e><Frame>"
-                                         "<SourceImageFile>" + cdata + "</></></></></></></e>",
-                                         SaveTrust::PlayerFile, file.c_str()));
+        const std::string frameRecord = "<e><Animation><Type>0</><Frames><elements count=\"1\"><e><Frame>"
+                                        "<SourceImageFile>" +
+                                        cdata + "</></></></></></></e>";
+        ASSERT_TRUE(frames.BeginReadText(frameRecord, SaveTrust::PlayerFile, file.c_str()));
         std::unique_ptr<Animation> frameAnimation;
         frames.ReadAnimationRecord(frameAnimation);
         ASSERT_NE(frameAnimation, nullptr);

@@ -6,6 +6,7 @@
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Objects/SaveFiles.h"
 
+#include "fixtures/FolderSnapshot.h"
 #include "fixtures/SceneFixtures.h"
 #include "fixtures/TestEnvironment.h"
 
@@ -18,6 +19,8 @@ namespace ZYL::Fixtures {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Contents;
+using Testing::Tree;
 
 class DataResolver : public IPathResolver {
 public:
@@ -141,9 +144,10 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
     slots->ReadSaves = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText(saved, "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Music><![CDATA[saved]]></>"
-                         "<subscenes><elements count=\"3\"><e><![CDATA[Kept]]></><e><![CDATA[" +
-                             c.name + "]]></><e><![CDATA[Last]]></></></><objects><elements count=\"0\"></></></>");
+        const std::string list = "<subscenes><elements count=\"3\"><e><![CDATA[Kept]]></><e><![CDATA[" + c.name +
+                                 "]]></><e><![CDATA[Last]]></></></>";
+        WriteText(saved, "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Music><![CDATA[saved]]></>" + list +
+                             "<objects><elements count=\"0\"></></></>");
         Scene* hall = SceneAt("/Hall/");
         ClearWarnings();
         hall->LoadFromFile("/Hall/");
@@ -156,7 +160,8 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
             EXPECT_EQ(FindScriptable("/Hall/" + c.name + "/"), nullptr) << "nothing is made for it";
             EXPECT_TRUE(Warned("Sub-scene 1 `" + c.name + "` of `/Hall/` in {" + saved + "} " + c.why));
         } else {
-            EXPECT_EQ(names, (std::vector<std::string>{"/Hall/Kept/", "/Hall/" + c.name + "/", "/Hall/Last/"}));
+            EXPECT_EQ(names,
+                      (std::vector<std::string>{"/Hall/Kept/", "/Hall/" + c.name + "/", "/Hall/Last/"}));
             EXPECT_FALSE(Warned("Sub-scene 1"));
         }
     }
@@ -217,6 +222,43 @@ TEST_F(SaveFiles, ProfileAndGlobalFiles) {
     fs::remove(profile + "profile.xml");
     EXPECT_FALSE(WriteProfileFile(profileData, nullptr));
     EXPECT_FALSE(fs::exists(profile + "profile.xml")) << "no profile, no file";
+}
+
+// Before the window opens, start-up reads only the window mode of the current profile; a save
+// folder without one gives no mode and is left as it was.
+TEST(ProfileWindowMode, ReadFromTheCurrentProfilesFileOnly) {
+    FileSaveStore disk;
+    SetSaveFileStore(&disk);
+    const struct {
+        const char* name;
+        const char* list;    // "profile_list.txt", null for none
+        const char* profile; // "profile.xml" of slot 1, null for none
+        bool found;
+        bool fullscreen;
+    } cases[] = {
+        {"no list", nullptr, nullptr, false, false},
+        {"no current profile", "Ann\nBen\n\n\n", "<?xml version=\"1.0\" ?><profile></>", false, false},
+        {"a current profile without its file", "Ann\nBen\n\nBen\n", nullptr, false, false},
+        {"the default mode", "Ann\nBen\n\nBen\n", "<?xml version=\"1.0\" ?><profile></>", true, true},
+        {"a window", "Ann\nBen\n\nBen\n", "<?xml version=\"1.0\" ?><profile><Fullscreen>false</></>", true,
+         false},
+        {"a file that does not parse", "Ann\nBen\n\nBen\n", "<profile><Fullscreen>false", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TemporaryFolder folder;
+        const std::string saves = folder.Path() + "/";
+        if (c.list) WriteText(saves + "profile_list.txt", c.list);
+        if (c.profile) WriteText(saves + "1/profile.xml", c.profile);
+        const auto names = Tree(folder.Path());
+        const auto files = Contents(folder.Path());
+        bool fullscreen = false;
+        EXPECT_EQ(ReadProfileWindowMode(saves, fullscreen), c.found);
+        EXPECT_EQ(fullscreen, c.fullscreen);
+        EXPECT_EQ(Tree(folder.Path()), names) << "reading changed the save folder";
+        EXPECT_EQ(Contents(folder.Path()), files);
+    }
+    SetSaveFileStore(nullptr);
 }
 
 } // namespace
