@@ -1,8 +1,9 @@
 // End-to-end runs of the real game program on the demo game under the X display (Xvfb in CI):
-// real mouse input through xdotool plays the whole story from a fresh profile (finding, hints,
-// the map, using items, the ending), a focus loss pauses, SIGTERM exits in order, the save files,
-// the profile and the property store keep what happened, and the next run resumes it; a
-// full-screen profile fills the display. Each run has private data, save and temp folders.
+// real mouse input through xdotool (plain clicks) plays the whole story from a fresh profile
+// (finding, hints, the map, using items, the ending), a focus loss pauses, SIGTERM exits in order,
+// the save files, the profile and the property store keep what happened, and the next run resumes
+// it; a full-screen profile fills the display. The sound goes through SDL's disk driver into a
+// file. Each run has private data, save and temp folders.
 #include "Engine/Foundation/Storage/PropertyStore.h"
 #include "demo/generator/Layout.h"
 #include "fixtures/TestEnvironment.h"
@@ -10,11 +11,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -181,17 +184,23 @@ protected:
     fs::path Saves() const { return root / "xdg/Kestrin/MeridelSaves"; }
     fs::path Profile() const { return Saves() / "0"; }
     fs::path Out() const { return root / "out.txt"; }
+    fs::path Sound() const { return root / ("sound-" + std::to_string(runs) + ".raw"); }
 
     void Start() {
         mapping.reset();
         const std::string binary = BinaryDir() / "meridel", game = root / "game", out = Out();
         const std::string instance = "ZYLDemo-" + root.filename().string();
+        ++runs;
+        const std::string sound = Sound();
         child = fork();
         if (child == 0) {
             setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
             setenv("TMPDIR", (root / "tmp").c_str(), 1);
             setenv("HOME", (root / "home").c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The game's sound goes through SDL's disk driver into the run's own file.
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", "20", 1);
             setenv("CI", "true", 1);
             setenv("ZYL_SINGLE_INSTANCE_NAME", instance.c_str(), 1);
             setenv("ZYL_DEBUG_CONSOLE_NAME", instance.c_str(), 1);
@@ -288,14 +297,9 @@ protected:
         Frames(60);
     }
 
-    // One click of the left button where the mouse is: the one place that says how the runs click.
-    // The button is held for a moment, so that the press and the release reach separate frames
-    // even on a busy machine.
-    void ClickHere() {
-        Xdotool("mousedown 1");
-        Frames(250);
-        Xdotool("mouseup 1");
-    }
+    // One plain click of the left button where the mouse is (press and release at once, as a
+    // touchpad tap sends them).
+    void ClickHere() { Xdotool("click 1"); }
 
     // Clicks a point of the game and waits until the game logs the text once more than before.
     bool ClickFor(float gameX, float gameY, const std::string& logged) {
@@ -329,7 +333,33 @@ protected:
     pid_t child = -1;
     std::string window;
     std::optional<Letterbox> mapping;
+    int runs = 0;
 };
+
+// The log's lines at error level ("12:00:00 Error: ..."); the disk audio driver's own notice
+// ("Info: SDL Audio Error: ...") is information.
+std::string ErrorLines(const std::string& log) {
+    std::string errors;
+    for (size_t start = 0; start < log.size();) {
+        const size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        if (line.size() > 15 && line.compare(9, 6, "Error:") == 0) errors += line + "\n";
+        start = end + 1;
+    }
+    return errors;
+}
+
+// How many 16-bit samples of a raw sound file are clearly not silence.
+size_t SoundingSamples(const fs::path& raw) {
+    const std::string samples = ReadFile(raw);
+    size_t sounding = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        int16_t value;
+        std::memcpy(&value, samples.data() + i, 2);
+        sounding += value > 500 || value < -500;
+    }
+    return sounding;
+}
 
 // The path of the object the last hint in the log points at.
 std::string LastHint(const std::string& log) {
@@ -359,7 +389,7 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     const std::string out = ReadFile(Out());
     EXPECT_NE(out.find("[[EXIT]]"), std::string::npos) << out;
     const std::string log = ReadFile(Saves() / "zyl.log.old");
-    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), "") << log;
 
     const std::string harbour = ReadFile(Profile() / "scene-Locations-Harbour-save.xml");
     const size_t record = harbour.find("<object name=\"matches\">");
@@ -518,7 +548,10 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
 
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     const std::string log = ReadFile(Saves() / "zyl.log.old");
-    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), "") << log;
+
+    // The music and the sounds played: seconds of them reached the audio driver.
+    EXPECT_GT(SoundingSamples(Sound()), 4 * 44100u) << fs::file_size(Sound());
 
     // The task list in the saved game is complete, node by node.
     const std::string game = ReadFile(Profile() / "scene-save.xml");
