@@ -1,6 +1,7 @@
 // End-to-end runs of the real game program (in a window on the X display, Xvfb in CI): start-up,
-// orderly exit on SIGTERM, the single instance, fatal reports and crashes, each in a private data,
-// save and temporary folder.
+// orderly exit on SIGTERM, the single instance, fatal reports and crashes, plain X11 clicks, sound
+// through SDL's disk driver and the window mode of the profile, each in a private data, save and
+// temporary folder.
 #include "fixtures/AudioFixtures.h"
 #include "fixtures/TestEnvironment.h"
 
