@@ -1,5 +1,6 @@
 // The game program's entry point: registers the subsystems and hands over to GameMain.
 #include "Engine/Foundation/Core/App.h"
+#include "Engine/Foundation/Core/SaveFolder.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
 #include "Engine/Foundation/Sound/SoundSubsystem.h"
 #include "Engine/Game/Game.h"
@@ -10,6 +11,7 @@
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Model/FileSaveStore.h"
 #include "Engine/Scene/Model/RendererSceneAdapter.h"
+#include "Engine/Scene/Objects/SaveFiles.h"
 
 #include <chrono>
 #include <utility>
@@ -25,6 +27,9 @@ int main(int argumentCount, char** arguments) {
     factories.game = []() -> ZYL::IAppGame* {
         ZYL::Scriptable* root = ZYL::GetOrCreateScriptable("/");
         return root && root->GetTypeTag() == ZYL::TAG_GAME ? static_cast<ZYL::Game*>(root) : nullptr;
+    };
+    factories.profileWindowMode = [](bool& fullscreen) {
+        return ZYL::ReadProfileWindowMode(ZYL::GetProfileFolder(-1), fullscreen);
     };
     ZYL::RegisterAppSubsystems(std::move(factories));
     // The object model's way to the renderer and the save files, for the whole run: the adapter

@@ -116,6 +116,21 @@ std::string EncodeFormValue(std::string_view value) {
     return encoded;
 }
 
+std::string EncodeAddressCharacters(std::string_view address) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : address) {
+        if (c > 0x20 && c != 0x7F) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += digits[c >> 4];
+            encoded += digits[c & 15];
+        }
+    }
+    return encoded;
+}
+
 std::string HttpPost(const std::string& notConnectedText, const std::string& address, const std::string& body) {
     std::optional<std::string> reply = Perform(address, &body);
     return reply ? std::move(*reply) : notConnectedText;

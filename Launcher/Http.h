@@ -27,6 +27,10 @@ bool IsAddressOnServer(const std::string& address);
 // "&" and "=" in a value never split the form's fields.
 std::string EncodeFormValue(std::string_view value);
 
+// Percent-encodes the bytes a web address may not hold as they are: the space, the control
+// characters and DEL ("%20", "%0A", ...). Everything else, "%" included, stays as it is.
+std::string EncodeAddressCharacters(std::string_view address);
+
 // Posts the body to the address and returns the reply, or `notConnectedText` when there was no
 // usable answer: an empty or non-http(s) address, a transport failure or time-out, a status of
 // 400 or above, or a reply larger than the settings allow.

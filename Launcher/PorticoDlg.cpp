@@ -227,7 +227,9 @@ bool CPorticoDlg::OpenLink(const std::string& path, bool withLinkParameters) {
     UpdateData(true);
     // Not topmost, so that the browser can come to the front.
     SetWindowPos({false, DialogWidth, DialogHeight, false});
-    const std::string address = ServerAddress(path) + (withLinkParameters ? linkParameters : std::string());
+    // The page's text may hold spaces or line breaks, which no address may: they go encoded.
+    const std::string address =
+        EncodeAddressCharacters(ServerAddress(path) + (withLinkParameters ? linkParameters : std::string()));
     // Offline there is nothing to open; an address the page bent off the server is not opened.
     if (IsAddressOnServer(address) && services.openLink) services.openLink(address);
     return true;

@@ -1,9 +1,10 @@
 // Loading a folder of generated images through the resource manager (urgent loads on this
 // thread, and queued loads on the loader thread) against decoding the same files directly with
 // libpng and libjpeg-turbo. Each engine benchmark reports its time as a ratio to the direct one.
-// The baseline reads each file with read() into a buffer that is not cleared first, as the
-// engine's file layer does; queued loads report their latency (request to decoded, which waits
-// for the loader's next pass) apart from their cost (the processor time the loads take).
+// The baseline reads each file with read() into one buffer that is reused from file to file and
+// not cleared first, as the engine's decoder does; queued loads report their latency (request to
+// decoded, which waits for the loader's next pass) apart from their cost (the processor time the
+// loads take).
 #include "Engine/Foundation/Render/ImageDecoder.h"
 #include "Engine/Foundation/Resources/ResourceImage.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -57,16 +58,21 @@ ImageFolder& Folder() {
 
 struct FileBytes {
     std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
     size_t size = 0;
 };
 
-FileBytes ReadWhole(const std::string& path) {
-    FileBytes bytes;
+// Reads the file into `bytes`, growing its buffer only when the file does not fit.
+void ReadWhole(const std::string& path, FileBytes& bytes) {
+    bytes.size = 0;
     const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return bytes;
+    if (fd < 0) return;
     struct stat info {};
     if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.data = std::make_unique_for_overwrite<uint8_t[]>(size_t(info.st_size));
+        if (bytes.capacity < size_t(info.st_size)) {
+            bytes.data = std::make_unique_for_overwrite<uint8_t[]>(size_t(info.st_size));
+            bytes.capacity = size_t(info.st_size);
+        }
         while (bytes.size < size_t(info.st_size)) {
             const ssize_t got = read(fd, bytes.data.get() + bytes.size, size_t(info.st_size) - bytes.size);
             if (got <= 0) break;
@@ -74,7 +80,6 @@ FileBytes ReadWhole(const std::string& path) {
         }
     }
     close(fd);
-    return bytes;
 }
 
 void DecodePngDirectly(const FileBytes& bytes) {
@@ -126,11 +131,12 @@ void SetRatio(benchmark::State& state, double seconds) {
 void DirectDecode(benchmark::State& state) {
     ImageFolder& folder = Folder();
     double seconds = 0, processSeconds = 0;
+    FileBytes bytes;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double processStart = ProcessSeconds();
         for (const std::string& name : folder.names) {
-            const FileBytes bytes = ReadWhole(folder.Root() + name);
+            ReadWhole(folder.Root() + name, bytes);
             if (name.ends_with(".png")) {
                 DecodePngDirectly(bytes);
             } else {

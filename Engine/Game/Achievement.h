@@ -27,9 +27,12 @@ public:
     void Fail();
     // Only a secret record that is not revealed yet.
     void Reveal();
-    void AddProgress(uint32_t amount);
-    // With `incrementOnly`, a value not above the current progress changes nothing.
-    void SetProgress(uint32_t value, bool incrementOnly);
+    // A negative amount takes progress back, never below 0 and without achieving; a sum past
+    // the largest progress stops there.
+    void AddProgress(int64_t amount);
+    // With `incrementOnly`, a value not above the current progress changes nothing. A negative
+    // value warns and changes nothing.
+    void SetProgress(int64_t value, bool incrementOnly);
     void Achieve();
 
     // The `Achievement` element with every field, defaults included; reading leaves a missing

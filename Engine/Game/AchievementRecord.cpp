@@ -63,32 +63,45 @@ void Achievement::Reveal() {
     Raise("AchievementRevealed", *this);
 }
 
-void Achievement::AddProgress(uint32_t amount) {
+void Achievement::AddProgress(int64_t amount) {
     if (Failed) return;
     if (MaxProgress == 0)
-        LogWarning("Trying to add progress (%u) to achievement `%s` which has 0 maximum progress.", amount,
-                   Name.c_str());
-    // Summed in 64 bits and clamped: progress never wraps round to a small value.
-    CurrentProgress = static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t(CurrentProgress) + amount, std::numeric_limits<uint32_t>::max()));
+        LogWarning("Trying to add progress (%lld) to achievement `%s` which has 0 maximum progress.",
+                   static_cast<long long>(amount), Name.c_str());
+    if (amount < 0) {
+        // Taking progress back stops at 0 and never achieves.
+        const uint64_t drop = uint64_t(-(amount + 1)) + 1;
+        CurrentProgress = drop >= CurrentProgress ? 0 : CurrentProgress - static_cast<uint32_t>(drop);
+    } else {
+        // Summed in 64 bits and clamped: progress never wraps round to a small value.
+        CurrentProgress = static_cast<uint32_t>(
+            std::min<uint64_t>(uint64_t(CurrentProgress) + uint64_t(amount), std::numeric_limits<uint32_t>::max()));
+    }
     if (RevealedOnProgress) Reveal();
     Raise("AchievementProgress", *this);
     if (Social::IAchievementsModule* module = PlatformOf(*this))
         module->SetProgress(Handle, CurrentProgress, MaxProgress, ShowProgress);
-    if (CurrentProgress >= MaxProgress) {
+    if (amount >= 0 && CurrentProgress >= MaxProgress) {
         CurrentProgress = MaxProgress;
         Achieve();
     }
 }
 
-void Achievement::SetProgress(uint32_t value, bool incrementOnly) {
+void Achievement::SetProgress(int64_t value, bool incrementOnly) {
     if (Failed) return;
+    if (value < 0) {
+        LogWarning("Trying to set negative progress (%lld) to achievement `%s`; it is left as it was.",
+                   static_cast<long long>(value), Name.c_str());
+        return;
+    }
+    const uint32_t progress =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t(value), std::numeric_limits<uint32_t>::max()));
     if (MaxProgress == 0)
-        LogWarning("Trying to set progress (%u) to achievement `%s` which has 0 maximum progress.", value,
+        LogWarning("Trying to set progress (%u) to achievement `%s` which has 0 maximum progress.", progress,
                    Name.c_str());
-    if (incrementOnly && CurrentProgress >= value) return;
-    CurrentProgress = value;
-    if (value < MaxProgress) {
+    if (incrementOnly && CurrentProgress >= progress) return;
+    CurrentProgress = progress;
+    if (progress < MaxProgress) {
         Raise("AchievementProgress", *this);
         if (RevealedOnProgress) Reveal();
         if (Social::IAchievementsModule* module = PlatformOf(*this))

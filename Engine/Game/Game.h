@@ -478,6 +478,12 @@ private:
     void KeyboardStep();
     void RunExitToMainMenu();
     void MapBytecodeFile();
+    // "profile.xml" (nothing to write without a profile) and "global.xml"; false when the file
+    // could not be written.
+    bool WriteProfileData();
+    bool WriteGlobalData();
+    // A save that failed is told to the player once per run; the log alone is not seen.
+    void TellSaveFailed();
     void InstallLoadingScreen();
     void WriteSoundInstances(Serializer& serializer) const;
     void ReadSoundInstances(Serializer& serializer);
@@ -492,6 +498,7 @@ private:
     Scene* GetHintScene();
 
     SaveInfo saveInfo{*this};
+    bool saveFailureTold = false;
     std::vector<String> missingSceneWarnings;
     std::vector<String> missingCursorWarnings;
 };

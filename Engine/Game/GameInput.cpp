@@ -16,7 +16,7 @@ constexpr int KeyPressedScancodes = 271;
 } // namespace
 
 void Game::ProcessMouse() {
-    const MouseState mouse = CurrentMouseState;
+    const MouseSample mouse = CurrentMouseState.Read();
     float gameX = mouse.x;
     float gameY = mouse.y;
     bool insidePicture = true;

@@ -118,16 +118,19 @@ void Game::LoadGame(bool saved) {
 
 void Game::SaveGame(bool full) {
     if (full) BytecodeBuffer.clear();
-    SaveProfileData();
-    SaveGlobalData();
-    if (SaveDisabled && !full) return;
+    bool written = WriteProfileData();
+    written = WriteGlobalData() && written;
+    if (SaveDisabled && !full) {
+        if (!written) TellSaveFailed();
+        return;
+    }
     // The game file never records a paused Game.
     const int32_t paused = GetPaused();
     const bool changed = Changed;
     SetPaused(PauseType::NoPause);
-    WriteGameFile(*this);
+    written = WriteGameFile(*this) && written;
     for (Scene* sub : std::vector<Scene*>(GetSubScenes()))
-        if (sub) sub->SaveToFile(!full);
+        if (sub) written = sub->SaveToFile(!full) && written;
     // Nothing in the engine fills the buffer; an empty one would only overwrite a good file.
     if (full && !BytecodeBuffer.empty()) {
         FS::File file;
@@ -141,6 +144,15 @@ void Game::SaveGame(bool full) {
     FrameTimerReset = true;
     SetPaused(paused);
     Changed = changed;
+    if (!written) TellSaveFailed();
+}
+
+void Game::TellSaveFailed() {
+    if (saveFailureTold) return;
+    saveFailureTold = true;
+    ShowMessageBox("The game could not be saved: the save folder " + Resources->SaveFolder +
+                       " cannot be written (is the disk full?). The last good save is kept.",
+                   "Warning", MessageBoxIconWarning, MessageBoxButtonsOK);
 }
 
 // --- Exit to the main menu, location change, loading picture ----------------------------------------

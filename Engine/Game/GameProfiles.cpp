@@ -218,7 +218,11 @@ void Game::SetProfileDefaults() {
 }
 
 void Game::SaveProfileData() {
-    if (Resources->CurrentProfile == -1) return;
+    WriteProfileData();
+}
+
+bool Game::WriteProfileData() {
+    if (Resources->CurrentProfile == -1) return true;
     ProfileSaveVersion = SaveVersion;
     ProfileData profile;
     profile.Fullscreen = Fullscreen;
@@ -230,7 +234,7 @@ void Game::SaveProfileData() {
     profile.ProfileSaveVersion = ProfileSaveVersion;
     profile.ProfileProperties = ProfileProperties;
     ProfileAchievements achievements(Achievements);
-    WriteProfileFile(profile, &achievements);
+    return WriteProfileFile(profile, &achievements);
 }
 
 bool Game::LoadProfileData() {
@@ -258,7 +262,11 @@ bool Game::LoadProfileData() {
 }
 
 void Game::SaveGlobalData() {
-    WriteGlobalFile(GlobalProperties);
+    WriteGlobalData();
+}
+
+bool Game::WriteGlobalData() {
+    return WriteGlobalFile(GlobalProperties);
 }
 
 bool Game::LoadGlobalData() {

@@ -44,8 +44,15 @@ std::vector<std::string> UserLanguages() {
     return identity ? identity->GetUserLanguages() : GetPreferredUILanguages();
 }
 
+// A language names a file in "Translations/"; it comes from the environment and the identity
+// module, so it may not lead anywhere else.
+const char* WhyLanguageIsRefused(const std::string& language) {
+    return FS::WhyNameLeavesFolder(language + ".csv");
+}
+
 bool TranslationFileExists(ResourceManager* resources, const std::string& language) {
-    return FS::FileExists(resources->ResolvePath(String("translations/" + language + ".csv")));
+    return !WhyLanguageIsRefused(language) &&
+           FS::FileExists(resources->ResolvePath(String("translations/" + language + ".csv")));
 }
 
 void DrawLine(Resource::Font& font, const WideString& text, Point position, Color tint, float scale,
@@ -82,6 +89,10 @@ void Game::SelectLanguage() {
 }
 
 void Game::LoadTranslation(const std::string& language) {
+    if (const char* why = WhyLanguageIsRefused(language)) {
+        LogWarning("Language `%s` %s and was refused", language.c_str(), why);
+        return;
+    }
     CurrentLanguage = language;
     CurrentTranslation = Resources->GetTranslation("Translations/" + language + ".csv");
     if (CurrentTranslation) CurrentTranslation->Request(Resource::LevelSynchronous);

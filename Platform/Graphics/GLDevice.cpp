@@ -6,10 +6,12 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -41,6 +43,11 @@ struct Context {
     bool alive = false;
     std::map<std::pair<uint64_t, uint64_t>, Program> programs;
     uint64_t nextShaderId = 1;
+    // Attaches a texture for reading its texels back; made on first use.
+    GLuint readFramebuffer = 0;
+
+    // GL calls work only where the context is current.
+    bool Usable() const { return alive && SDL_GL_GetCurrentContext() == gl; }
 
     void DropPrograms(uint64_t shaderId) {
         for (auto it = programs.begin(); it != programs.end();) {
@@ -65,6 +72,51 @@ Result FromGLError() {
         return InvalidCall;
     }
 }
+
+// Memory for the texels of an open lock. Large areas are mapped from the system and returned to
+// it when freed: a heap would keep them resident, in holes between the driver's own storage.
+class LockMemory {
+public:
+    LockMemory() = default;
+    LockMemory(const LockMemory&) = delete;
+    LockMemory& operator=(const LockMemory&) = delete;
+    ~LockMemory() { Free(); }
+
+    // Zeroed when asked (fresh mappings always are); memory still held is reused when it is large
+    // enough. False when no memory is left.
+    bool Allocate(size_t bytes, bool zeroed) {
+        if (data && capacity >= bytes) {
+            if (zeroed) std::memset(data, 0, bytes);
+            return true;
+        }
+        Free();
+        if (bytes >= MappedFrom) {
+            void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                                -1, 0);
+            if (mapped == MAP_FAILED) return false;
+            data = static_cast<uint8_t*>(mapped);
+            mappedBytes = bytes;
+        } else {
+            data = static_cast<uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
+        }
+        capacity = data ? bytes : 0;
+        return data != nullptr;
+    }
+    void Free() {
+        if (mappedBytes)
+            munmap(data, mappedBytes);
+        else
+            std::free(data);
+        data = nullptr;
+        capacity = mappedBytes = 0;
+    }
+    uint8_t* Data() const { return data; }
+
+private:
+    static constexpr size_t MappedFrom = size_t(1) << 20;
+    uint8_t* data = nullptr;
+    size_t capacity = 0, mappedBytes = 0;
+};
 
 class GLTexture;
 
@@ -92,6 +144,10 @@ private:
     SurfaceDesc desc;
 };
 
+// A lockable texture keeps no copy of its texels: the driver's storage is the only one. A lock
+// hands out memory for just the locked area, filled from the texture unless the lock discards it;
+// unlocking writes it back (unless read-only) and frees it. Dynamic textures, rewritten every
+// frame, keep that memory for their next lock.
 class GLTexture : public Texture {
 public:
     GLTexture(ContextPtr context, SurfaceDesc desc) : context(std::move(context)), desc(desc) {}
@@ -102,9 +158,6 @@ public:
     Result Create() {
         if (desc.width == 0 || desc.height == 0 || desc.width > 16384 || desc.height > 16384)
             return InvalidCall;
-        // Every lockable texture keeps a memory copy: uploads are written there, reads come from there.
-        const size_t bytes = size_t(desc.width) * desc.height * 4;
-        if (!(desc.usage & UsageRenderTarget)) memory.assign(bytes, 0);
         glGetError();
         glGenTextures(1, &id);
         glActiveTexture(UploadUnit);
@@ -112,24 +165,27 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (desc.format == Format::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        std::vector<uint8_t> zeros;
-        const void* initial = memory.data();
-        if (memory.empty()) {
-            zeros.assign(bytes, 0);
-            initial = zeros.data();
-        }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(desc.width), GLsizei(desc.height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, initial);
         glBindTexture(GL_TEXTURE_2D, 0);
+        // The storage comes with the first write of the whole level (every picture upload is one),
+        // so the driver takes it after the caller's own copy of the pixels is gone; anything else
+        // first sees the zeros a new texture reads as (Define). Whether the driver can hold a
+        // texture of this size is asked now.
+        glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA8, GLsizei(desc.width), GLsizei(desc.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        GLint proxyWidth = 0;
+        glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+        if (const Result result = FromGLError(); Failed(result)) return result;
+        if (proxyWidth == 0) return InvalidCall;
+        undefined = true;
+        // Render targets are drawn into and read through their surface at once.
+        if (desc.usage & UsageRenderTarget) Define();
         return FromGLError();
     }
 
     SurfaceDesc GetLevelDesc(uint32_t) const override { return desc; }
 
     Result LockRect(uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags) override {
-        if (level != 0 || locked || memory.empty()) return InvalidCall;
+        if (level != 0 || locked || (desc.usage & UsageRenderTarget)) return InvalidCall;
         Rect area{0, 0, int32_t(desc.width), int32_t(desc.height)};
         if (rect) {
             if (rect->left < 0 || rect->top < 0 || rect->right > int32_t(desc.width) ||
@@ -137,45 +193,138 @@ public:
                 return InvalidCall;
             area = *rect;
         }
+        const bool readOnly = flags & LockReadOnly;
+        const bool discard = (flags & LockDiscard) && !readOnly;
+        // Without a context the texels are gone; what is written goes nowhere.
+        const bool dead = !context->alive;
+        // Reading back, or writing, takes the context on this thread.
+        const bool known = undefined || discard || dead;
+        if (!dead && (!known || !readOnly) && !context->Usable()) return InvalidCall;
+        const size_t pitch = size_t(area.right - area.left) * 4;
+        const size_t bytes = std::max<size_t>(pitch * size_t(area.bottom - area.top), 1);
+        // A texture not yet written holds zeros, and a discarding lock owes no contents at all.
+        // Kept memory already holds what was last written through it.
+        const bool kept = staging.Data() && keptValid && SameArea(area, keptArea);
+        if (!kept && !staging.Allocate(bytes, undefined || dead)) return OutOfMemory;
+        keptValid = false;
+        if (!known && !kept && !ReadBack(area, staging.Data())) {
+            staging.Free();
+            return InvalidCall;
+        }
         locked = true;
         lockedArea = area;
         lockFlags = flags;
-        out.pitch = int32_t(desc.width * 4);
-        out.bits = memory.data() + size_t(area.top) * out.pitch + size_t(area.left) * 4;
+        out.pitch = int32_t(pitch);
+        out.bits = staging.Data();
         return OK;
     }
 
     Result UnlockRect(uint32_t level) override {
         if (level != 0 || !locked) return InvalidCall;
         locked = false;
-        if ((lockFlags & LockReadOnly) || !context->alive) return OK;
-        const GLsizei width = lockedArea.right - lockedArea.left, height = lockedArea.bottom - lockedArea.top;
-        if (width <= 0 || height <= 0) return OK;
-        glActiveTexture(UploadUnit);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(desc.width));
-        glTexSubImage2D(GL_TEXTURE_2D, 0, lockedArea.left, lockedArea.top, width, height, GL_BGRA,
-                        GL_UNSIGNED_BYTE,
-                        memory.data() + (size_t(lockedArea.top) * desc.width + lockedArea.left) * 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return OK;
+        const Rect area = lockedArea;
+        const GLsizei width = area.right - area.left, height = area.bottom - area.top;
+        Result result = OK;
+        if (!(lockFlags & LockReadOnly) && context->alive && width > 0 && height > 0) {
+            if (!context->Usable()) {
+                result = InvalidCall;
+            } else {
+                glGetError();
+                const bool whole = width == GLsizei(desc.width) && height == GLsizei(desc.height);
+                if (whole && undefined) {
+                    Specify(staging.Data());
+                } else {
+                    Define();
+                    Upload(area.left, area.top, width, height, staging.Data());
+                }
+                result = FromGLError();
+            }
+        }
+        if (desc.usage & UsageDynamic) {
+            keptArea = area;
+            keptValid = result == OK && context->alive;
+        } else {
+            staging.Free();
+        }
+        return result;
     }
 
     Result GetSurfaceLevel(uint32_t level, Surface** out) override {
         if (!out || level != 0) return InvalidCall;
+        Define();
         *out = new GLSurface(context, this, id, desc);
         return OK;
     }
 
     GLuint Id() const { return id; }
 
+    // Gives a texture not yet written its storage and the zeros it reads as.
+    void Define() {
+        if (!undefined || !context->Usable()) return;
+        Specify(nullptr);
+        const size_t rowBytes = size_t(desc.width) * 4;
+        const uint32_t bandRows = uint32_t(std::max<size_t>(1, (size_t(1) << 18) / rowBytes));
+        std::vector<uint8_t> zeros(rowBytes * std::min(bandRows, desc.height), 0);
+        for (uint32_t top = 0; top < desc.height; top += bandRows)
+            Upload(0, GLint(top), GLsizei(desc.width), GLsizei(std::min(bandRows, desc.height - top)),
+                   zeros.data());
+    }
+
 private:
+    // Makes the storage, filled from packed pixels when given.
+    void Specify(const uint8_t* pixels) {
+        glActiveTexture(UploadUnit);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(desc.width), GLsizei(desc.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, pixels);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        undefined = false;
+    }
+
+    static bool SameArea(const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+
+    // Packed rows of width texels.
+    void Upload(GLint left, GLint top, GLsizei width, GLsizei height, const uint8_t* pixels) {
+        glActiveTexture(UploadUnit);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    // Reads the area's texels into packed rows, top row first (texture rows run as uploaded).
+    bool ReadBack(const Rect& area, uint8_t* out) {
+        if (!context->readFramebuffer) glGenFramebuffers(1, &context->readFramebuffer);
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glGetError();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, context->readFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(area.left, area.top, area.right - area.left, area.bottom - area.top, GL_BGRA,
+                     GL_UNSIGNED_BYTE, out);
+        const bool read = glGetError() == GL_NO_ERROR;
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+        return read;
+    }
+
     ContextPtr context;
     SurfaceDesc desc;
     GLuint id = 0;
-    std::vector<uint8_t> memory;
+    // True until the texels are first written: no storage yet, and they read as zeros.
+    bool undefined = true;
+    LockMemory staging;
+    // A dynamic texture's memory matches its texels in this area after a lock of it.
+    Rect keptArea{};
+    bool keptValid = false;
     bool locked = false;
     Rect lockedArea{};
     uint32_t lockFlags = 0;
@@ -352,6 +501,7 @@ public:
             context->programs.clear();
             glDeleteRenderbuffers(1, &backBufferStorage);
             glDeleteFramebuffers(1, &offscreenFramebuffer);
+            if (context->readFramebuffer) glDeleteFramebuffers(1, &context->readFramebuffer);
             glDeleteSamplers(GLsizei(Stages), samplers);
             glDeleteVertexArrays(1, &vertexArray);
             context->alive = false;
@@ -588,6 +738,7 @@ public:
         if (texture) texture->AddRef();
         SafeRelease(stageTextures[stage]);
         stageTextures[stage] = static_cast<GLTexture*>(texture);
+        if (texture) stageTextures[stage]->Define();
         glActiveTexture(GL_TEXTURE0 + stage);
         glBindTexture(GL_TEXTURE_2D, texture ? stageTextures[stage]->Id() : 0);
         return OK;

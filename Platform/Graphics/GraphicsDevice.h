@@ -183,7 +183,8 @@ class Texture : public Object {
 public:
     virtual SurfaceDesc GetLevelDesc(uint32_t level) const = 0;
     // A null rectangle locks the whole level. Rows follow the returned pitch, top row first;
-    // A8R8G8B8 texels are the bytes B, G, R, A.
+    // A8R8G8B8 texels are the bytes B, G, R, A. Locks belong to the device's thread: the locked
+    // texels may be read back from the device, and written to it on unlocking.
     virtual Result LockRect(uint32_t level, LockedRect& out, const Rect* rect, uint32_t flags) = 0;
     virtual Result UnlockRect(uint32_t level) = 0;
     // Adds a reference to the surface it returns.

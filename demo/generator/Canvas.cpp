@@ -134,6 +134,37 @@ void Canvas::Grain(float amount, uint32_t seed) {
     }
 }
 
+void Canvas::Paste(const Canvas& picture, int x, int y) {
+    for (int py = 0; py < picture.height; ++py)
+        for (int px = 0; px < picture.width; ++px) {
+            const Rgba& p = picture.pixels[size_t(py) * size_t(picture.width) + size_t(px)];
+            if (p.a > 0) Blend(x + px, y + py, p);
+        }
+}
+
+Canvas Canvas::Fitted(int w, int h) const {
+    const float scale = std::min({1.0f, float(w) / float(width), float(h) / float(height)});
+    const int fw = std::max(1, int(std::lround(width * scale))), fh = std::max(1, int(std::lround(height * scale)));
+    const int left = (w - fw) / 2, top = (h - fh) / 2;
+    Canvas out(w, h);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+            // The source pixels under this one, weighted by premultiplied alpha.
+            const int x0 = int(x / scale), x1 = std::max(x0 + 1, int((x + 1) / scale));
+            const int y0 = int(y / scale), y1 = std::max(y0 + 1, int((y + 1) / scale));
+            float r = 0, g = 0, b = 0, a = 0;
+            int count = 0;
+            for (int sy = y0; sy < std::min(y1, height); ++sy)
+                for (int sx = x0; sx < std::min(x1, width); ++sx) {
+                    const Rgba& p = pixels[size_t(sy) * size_t(width) + size_t(sx)];
+                    r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, a += p.a;
+                    ++count;
+                }
+            if (a > 0) out.pixels[size_t(top + y) * size_t(w) + size_t(left + x)] = {r / a, g / a, b / a, a / count};
+        }
+    return out;
+}
+
 std::vector<uint8_t> Canvas::EncodePng() const {
     std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < pixels.size(); ++i) {

@@ -37,6 +37,10 @@ public:
     void Sparkle(float x0, float y0, float x1, float y1, int count, float size, const Rgba& color, uint32_t seed);
     // Darkens or lightens by a small value noise, for texture.
     void Grain(float amount, uint32_t seed);
+    // Copies another picture over this one at (x, y), blended.
+    void Paste(const Canvas& picture, int x, int y);
+    // The picture shrunk (area average) to fit a w x h box, centred in it with its aspect kept.
+    Canvas Fitted(int w, int h) const;
 
     bool WritePng(const std::string& path) const;
     std::vector<uint8_t> EncodePng() const;

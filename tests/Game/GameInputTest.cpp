@@ -3,7 +3,10 @@
 #include "GameTestSupport.h"
 
 #include "Engine/Foundation/Core/App.h"
+#include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Scene/Model/Serializer.h"
+
+#include <SDL.h>
 
 #include <functional>
 
@@ -59,6 +62,54 @@ TEST_F(GameInputTest, ClickOnTheSameObjectReachesItsLuaHandlersInTheSameFrame) {
     Frame(500, 500, 0);
     EXPECT_EQ(TakeEvents(), "A:MouseOut");
     EXPECT_EQ(game->GetMouseOverObject(), nullptr);
+}
+
+// A tap or a quick click: the press and the release reach the pump between two frames. The press
+// frame raises "MouseDown", the next "MouseUp" and "Click"; two such clicks give two clicks.
+TEST_F(GameInputTest, PressAndReleaseBetweenTwoFramesStillClick) {
+    Renderer renderer;
+    renderer.viewportRight = 1366;
+    renderer.viewportBottom = 768;
+    renderer.windowWidth = 300;
+    renderer.windowHeight = 300;
+    // One press and its release, handed to the pump together.
+    const auto quickClick = [&](bool finger) {
+        for (const bool down : {true, false}) {
+            SDL_Event event{};
+            if (finger) {
+                event.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+                event.tfinger.fingerId = 3;
+                event.tfinger.x = event.tfinger.y = 0.5f; // the middle of the 300 x 300 window: over A
+            } else {
+                event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                event.button.button = SDL_BUTTON_LEFT;
+                event.button.x = event.button.y = 150;
+            }
+            renderer.HandleSDLEvent(event);
+        }
+    };
+    NoteMouse(a);
+    Frame(150, 150, 0);
+    TakeEvents();
+    const struct {
+        const char* name;
+        bool finger;
+        int clicks;
+    } cases[] = {{"one click", false, 1}, {"two clicks", false, 2}, {"a tap", true, 1}, {"two taps", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.clicks; ++i)
+            quickClick(c.finger);
+        for (int i = 0; i < c.clicks; ++i) {
+            game->Update(0.0);
+            EXPECT_EQ(TakeEvents(), "A:MouseDown");
+            game->Update(0.0);
+            EXPECT_EQ(TakeEvents(), "A:MouseUp A:Click");
+        }
+        game->Update(0.0);
+        EXPECT_EQ(TakeEvents(), "");
+        EXPECT_EQ(game->GetMouseDownObject(), nullptr);
+    }
 }
 
 TEST_F(GameInputTest, ReleaseElsewhereClicksOnlyWhenTheOtherObjectAgrees) {

@@ -1,6 +1,7 @@
 // The Game's load and save: new and saved games over a small game definition, the files a save
-// leaves in a profile folder, reading them back, failed writes, killed saves, "bytecode.dat",
-// profiles, variants, the exit to the main menu and the Game's record.
+// leaves in a profile folder, reading them back, failed writes and how they are seen, killed
+// saves, saved sub-scene names that would lead out of the data, "bytecode.dat", profiles,
+// variants, the exit to the main menu and the Game's record.
 #include "GameTestSupport.h"
 #include "fixtures/FailingRename.h"
 #include "fixtures/FolderSnapshot.h"
@@ -10,16 +11,19 @@
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Scene/Model/Serializer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
+#include "Platform/System/MessageBox.h"
 
 #include <gmock/gmock.h>
 
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +79,47 @@ function InitializeGame() initialized = initialized + 1 end
 
     Scene* SceneAt(const std::string& path) { return game->GetScene(path); }
 
+    // Beside the definition's scenes: a cellar below the hall, a tower of the variant "b" and a
+    // dungeon of "a" among the locations, an overlay never saved that holds a menu, and a scene
+    // saved by every save. The game plays the variant "b" in the profile of Ann.
+    void BuildTree() {
+        game->CreateProfile(0, "Ann");
+        game->SetGameVariant("b");
+        Scene* locations = SceneAt("/Locations/");
+        hall = SceneAt("/Locations/Hall/");
+        lamp = AddObject(hall, "lamp");
+        AddObject(AddScene(hall, "Cellar"), "barrel");
+        tower = AddScene(locations, "Tower");
+        tower->SetVariantFlag(2);
+        dungeon = AddScene(locations, "Dungeon");
+        dungeon->SetVariantFlag(1);
+        Scene* overlay = AddScene(game, "Overlay");
+        overlay->SetSaveBehavior(SaveBehaviorTypes::NoSave);
+        AddScene(overlay, "Menu");
+        AddScene(game, "Always")->SetSaveBehavior(SaveBehaviorTypes::SaveAlways);
+        lamp->SetAlpha(0.5f);
+        tower->SetProperty("height", Property(12.0));
+        // The new scenes and objects are activated as a load activates them.
+        game->Activate();
+        dungeon->ClearChanged();
+    }
+
+    void ClearChangedEverywhere(Scene* scene) {
+        scene->ClearChanged();
+        for (Object* object : scene->GetObjects())
+            object->ClearChanged();
+        for (Scene* sub : scene->GetSubScenes())
+            ClearChangedEverywhere(sub);
+    }
+
+    // The files (not the folders) below the profile folder.
+    std::set<std::string> ProfileFiles() {
+        std::set<std::string> files;
+        for (const std::string& name : Tree(Profile()))
+            if (!name.ends_with("/")) files.insert(name);
+        return files;
+    }
+
     // Every scene's record by path, the Game's included.
     std::map<std::string, std::string> Records() {
         return Fixtures::SceneRecords(game);
@@ -85,6 +130,32 @@ function InitializeGame() initialized = initialized + 1 end
         const std::vector<std::string> all = Fatals();
         return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())), all.end());
     }
+
+    Scene* hall = nullptr;
+    Scene* tower = nullptr;
+    Scene* dungeon = nullptr;
+    Object* lamp = nullptr;
+};
+
+// Keeps every write bigger than a few bytes from reaching the disk while it lives, as a full disk
+// would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
 };
 
 // A new game from the definition, a profile, a full save into it, and a fresh program that loads
@@ -164,6 +235,190 @@ TEST_F(GameLoadSave, OrdinarySavesFollowSaveDisabledAndWriteOnlyChangedScenes) {
     EXPECT_THAT(Tree(Profile()), ::testing::UnorderedElementsAre("1/", "2/", "profile.xml", "scene-save.xml",
                                                                   "scene-Locations-Hall-save.xml"));
     EXPECT_FALSE(fs::exists("bytecode.dat")) << "nothing fills the buffer, so nothing is written";
+}
+
+// A full save writes every scene's file under its name: nested scenes, the variant's folder
+// (made when missing), the scenes below one that is never saved, and not the scene of another
+// variant. Read back, every scene is as it was saved; scenes not saved come from their definitions.
+TEST_F(GameLoadSave, AFullSaveWritesEverySceneUnderItsNameAndReadsBack) {
+    WriteDefinition();
+    StartGame();
+    BuildTree();
+    fs::remove_all(Profile() + "2");
+    // The events the profile's load queued are delivered, as they are before any save a player makes.
+    game->Update(0.0);
+    game->SaveGame(true);
+    EXPECT_EQ(Tree(Profile()), (std::set<std::string>{
+                                   "profile.xml",
+                                   "scene-save.xml",
+                                   "scene-Locations-save.xml",
+                                   "scene-Locations-Hall-save.xml",
+                                   "scene-Locations-Hall-Cellar-save.xml",
+                                   "1/",
+                                   "2/",
+                                   "2/scene-Extra-save.xml",
+                                   "2/scene-Locations-Tower-save.xml",
+                                   "scene-Overlay-Menu-save.xml",
+                                   "scene-Always-save.xml",
+                               }));
+    EXPECT_TRUE(Fatals().empty());
+    EXPECT_EQ(ReadFile(Profile() + "scene-Locations-Hall-Cellar-save.xml")
+                  .rfind("<?xml version=\"1.0\" ?><scene name=\"Cellar\">", 0),
+              0u);
+    EXPECT_FALSE(hall->IsChanged());
+    EXPECT_FALSE(lamp->IsChanged());
+
+    std::map<std::string, std::string> saved = Records();
+    // The scene of the other variant was not saved, so its definition is what a load reads.
+    WriteFile("data/scenes/locations/dungeon/scene.xml",
+              SceneFile("Dungeon", "<Music><![CDATA[drip]]></><VariantFlag>1</>"));
+    // Nor was the overlay, whose definition lists the scene below it.
+    WriteFile("data/scenes/overlay/scene.xml",
+              "<?xml version=\"1.0\" ?><scene name=\"Overlay\">" + saved["/Overlay/"] + "</>");
+
+    DropGame();
+    StartGame();
+    game->SetGameVariant("b");
+    log.Clear();
+    game->LoadGame(true);
+    game->Update(0.0);
+    std::map<std::string, std::string> read = Records();
+    ASSERT_EQ(read.size(), saved.size());
+    for (const auto& [path, record] : saved) {
+        SCOPED_TRACE(path);
+        if (path == "/Locations/Dungeon/")
+            EXPECT_NE(read[path].find("<Music><![CDATA[drip]]></>"), std::string::npos) << read[path];
+        else
+            EXPECT_EQ(read[path], record);
+    }
+    EXPECT_EQ(SceneAt("/Locations/Tower/")->GetVariantFlag(), 2u)
+        << "the next save goes back into the variant folder";
+    EXPECT_FALSE(Warned("could not be read"));
+    EXPECT_TRUE(Fatals().empty());
+}
+
+TEST_F(GameLoadSave, AnOrdinarySaveWritesOnlyChangedScenes) {
+    WriteDefinition();
+    StartGame();
+    BuildTree();
+    game->SaveGame(true);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool saveDisabled;
+        std::set<std::string> written;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false, {"profile.xml", "scene-save.xml", "scene-Always-save.xml"}},
+        {"an object of a nested scene", [&] { lamp->SetAlpha(0.25f); }, false,
+         {"profile.xml", "scene-save.xml", "scene-Always-save.xml", "scene-Locations-Hall-save.xml"}},
+        {"a scene of the variant", [&] { tower->SetProperty("height", Property(3.0)); }, false,
+         {"profile.xml", "scene-save.xml", "scene-Always-save.xml", "2/scene-Locations-Tower-save.xml"}},
+        {"saving disabled", [&] { lamp->SetAlpha(0.75f); }, true, {"profile.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : ProfileFiles())
+            fs::remove(Profile() + name);
+        ClearChangedEverywhere(game);
+        c.change();
+        game->SetSaveDisabled(c.saveDisabled);
+        game->SaveGame(false);
+        EXPECT_EQ(ProfileFiles(), c.written);
+    }
+}
+
+TEST_F(GameLoadSave, AChangedSceneOfAnotherVariantIsFatal) {
+    WriteDefinition();
+    StartGame();
+    BuildTree();
+    dungeon->SetProperty("open", Property(true));
+    game->SaveGame(true);
+    EXPECT_EQ(Fatals(),
+              std::vector<std::string>{"Scene Dungeon changed! Scene variant flag: 1, game variant 2!"});
+    EXPECT_FALSE(fs::exists(Profile() + "scene-Locations-Dungeon-save.xml"));
+    EXPECT_TRUE(fs::exists(Profile() + "2/scene-Locations-Tower-save.xml")) << "the rest is saved";
+}
+
+// A failed write keeps the old files and the scene's changed flag, so the next save writes it.
+TEST_F(GameLoadSave, FailedWritesKeepTheOldFilesAndTheChangedFlag) {
+    WriteDefinition();
+    StartGame();
+    BuildTree();
+    game->SaveGame(true);
+    const std::map<std::string, std::string> before = Contents(SaveRoot());
+    const std::set<std::string> tree = Tree(SaveRoot());
+    struct Case {
+        const char* name;
+        std::function<void()> inject;
+        std::function<void()> lift;
+        std::set<std::string> unchanged; // files of the profile that must keep their old bytes
+    };
+    std::unique_ptr<FileSizeLimit> limit;
+    const Case cases[] = {
+        {"every write fails", [&] { limit = std::make_unique<FileSizeLimit>(16); }, [&] { limit.reset(); },
+         {"profile.xml", "scene-save.xml", "scene-Locations-Hall-save.xml", "2/scene-Locations-Tower-save.xml"}},
+        {"one rename fails", [&] { failingRenameTarget = "scene-Locations-Hall-save.xml"; },
+         [&] { failingRenameTarget.clear(); }, {"scene-Locations-Hall-save.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lamp->SetAlpha(0.125f);
+        tower->SetProperty("height", Property(99.0));
+        game->SetMusicVolume(0.25f);
+        log.Clear();
+        c.inject();
+        game->SaveGame(false);
+        c.lift();
+        const std::map<std::string, std::string> after = Contents(SaveRoot());
+        for (const std::string& name : c.unchanged)
+            EXPECT_EQ(after.at("0/" + name), before.at("0/" + name)) << name;
+        EXPECT_EQ(Tree(SaveRoot()), tree) << "no temporary file is left";
+        EXPECT_TRUE(Warned("Could not write file `" + Profile() + "scene-Locations-Hall-save.xml`"));
+        EXPECT_TRUE(hall->IsChanged()) << "the scene is written again by the next save";
+        game->SaveGame(false);
+        EXPECT_NE(ReadFile(Profile() + "scene-Locations-Hall-save.xml"),
+                  before.at("0/scene-Locations-Hall-save.xml"));
+        EXPECT_FALSE(hall->IsChanged());
+        // Back to the first state for the next case.
+        lamp->SetAlpha(0.5f);
+        tower->SetProperty("height", Property(12.0));
+        game->SetMusicVolume(0.5f);
+        game->SaveGame(true);
+        ASSERT_EQ(Contents(SaveRoot()), before);
+    }
+}
+
+// A failed save must be seen even when the log cannot grow: its warning goes to standard error
+// too, and the player is told once per run, not at every save.
+TEST_F(GameLoadSave, AFailedSaveIsSeenOnStandardErrorAndToldOnce) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    std::vector<std::string> boxes;
+    SetMessageBoxHandler([&](const std::string& text, const std::string&, int icon, int) {
+        EXPECT_EQ(icon, MessageBoxIconWarning);
+        boxes.push_back(text);
+        return MessageBoxResultOK;
+    });
+    game->SaveGame(false);
+    EXPECT_TRUE(boxes.empty()) << "a save that works tells nothing";
+    failingRenameTarget = "scene-save.xml";
+    ::testing::internal::CaptureStderr();
+    game->SaveGame(false);
+    game->SaveGame(true);
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    failingRenameTarget.clear();
+    SetMessageBoxHandler({});
+    const std::string warning = "Could not write file `" + Profile() + "scene-save.xml`";
+    size_t seen = 0;
+    for (size_t at = standardError.find(warning); at != std::string::npos;
+         at = standardError.find(warning, at + 1))
+        ++seen;
+    EXPECT_EQ(seen, 2u) << standardError;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("could not be saved"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(Profile()), std::string::npos) << boxes[0];
 }
 
 // A failed write or rename keeps the old files byte for byte and leaves no temporary file.
@@ -441,8 +696,8 @@ class SingleIdentity final : public IProfileIdentity {
 public:
     bool IsSingleProfile() const override { return true; }
     String GetUserName() const override { return "Player One"; }
-    uint64_t GetUserID() const override { return 76561198000000001ull; }
-    String GetOwnerName() const override { return "Steam"; }
+    uint64_t GetUserID() const override { return 18000000000000000123ull; }
+    String GetOwnerName() const override { return "Quayside"; }
 };
 
 // In single-profile mode slot 0 is the only profile, named by the identity module; the slot
@@ -454,7 +709,7 @@ TEST_F(GameLoadSave, SingleProfileModeKeepsOneProfileNamedByTheIdentity) {
     EXPECT_TRUE(game->IsSingleProfileMode());
     EXPECT_EQ(game->GetCurrentProfileId(), 0);
     EXPECT_EQ(ReadFile(SaveRoot() + "profile_list.txt"),
-              "Steam76561198000000001\n\n\nSteam76561198000000001\n");
+              "Quayside18000000000000000123\n\n\nQuayside18000000000000000123\n");
     EXPECT_THAT(game->GetProfileList(), ElementsAre("Player One"));
     EXPECT_EQ(game->GetReadableProfileName(), "Player One");
     EXPECT_TRUE(game->ProfileExists(0));
@@ -585,6 +840,43 @@ TEST_F(GameLoadSave, TheTaskListRaisesItsEventsInOrderAndKeepsItsStates) {
     game->LoadGame(true);
     EXPECT_EQ(TaskList::GetEntry(game->GetTaskList(), "Chapter1")->State, TaskListNodeState::Completed);
     EXPECT_EQ(TaskList::GetEntry(game->GetTaskList(), "Chapter1/Find")->State, TaskListNodeState::Completed);
+}
+
+// A saved game is the player's to edit. A sub-scene named to lead out of the game's data would
+// read a definition from any folder with a lower-case path (here one beside the data) and run its
+// handlers every frame; the name is refused with a warning naming the file, and the rest loads.
+TEST_F(GameLoadSave, ASavedSubSceneNameNeverReachesADefinitionOutsideTheData) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+    game->SaveGame(true);
+
+    WriteFile("outside/evil/scene.xml",
+              SceneFile("Evil", "<Active>true</><EventHandlers><elements count=\"1\"><e><EventName><![CDATA["
+                                "Update]]></><Code><SourceCode><![CDATA[return function(this) outsideRuns = "
+                                "(outsideRuns or 0) + 1 end]]></></></></></>"));
+    const std::string hostile = "../../outside/evil";
+    ASSERT_TRUE(fs::exists(DataRoot() + "scenes/" + hostile + "/scene.xml")) << "the name would reach it";
+    const std::string gameFile = Profile() + "scene-save.xml";
+    std::string text = ReadFile(gameFile);
+    const std::string extra = "<e><![CDATA[Extra]]></>";
+    ASSERT_NE(text.find(extra), std::string::npos) << text;
+    text.replace(text.find(extra), extra.size(), extra + "<e><![CDATA[" + hostile + "]]></>");
+    std::ofstream(gameFile, std::ios::binary | std::ios::trunc) << text;
+
+    DropGame();
+    StartGame();
+    log.Clear();
+    game->LoadGame(true);
+    for (int frame = 0; frame < 3; ++frame)
+        game->Update(0.1);
+    EXPECT_EQ(Eval("outsideRuns"), "nil");
+    EXPECT_TRUE(Warned("Sub-scene 2 `" + hostile + "` of `/` in {" + gameFile + "} leads out of its folder"));
+    EXPECT_EQ(SceneAt("/Locations/Hall/")->GetProperty("door").GetString(), "open")
+        << "the rest of the save loads";
+    EXPECT_NE(SceneAt("/Extra/"), nullptr);
+    EXPECT_TRUE(Fatals().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The Game's sounds: the table from "sounds.xml", operations by name, the music state machine,
-// the random pick, freeing idle sounds, group volumes and the replay of saved sound states.
+// The Game's sounds: the table from "sounds.xml" (never a file outside the data), operations by
+// name, the music state machine, the random pick, freeing idle sounds, group volumes and the
+// replay of saved sound states.
 #include "GameTestSupport.h"
 
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -131,6 +132,19 @@ TEST_F(GameSoundsTest, LoadSoundsReadsTheListInFileOrderWithItsDefaults) {
     EXPECT_FALSE(Playing("click"));
     EXPECT_FALSE(Playing("A"));
     EXPECT_EQ(game->SoundDescriptors.size(), 6u);
+}
+
+// "sounds.xml" names the sound files below the data root; a name leading out of it makes no
+// sound (the list's own failure for a sound that cannot be made), and the others load.
+TEST_F(GameSoundsTest, ASoundFileOutsideTheDataIsNeverMade) {
+    const auto wave = Fixtures::MakeWave({.samples = Fixtures::DistinctSamples(1000, 2)});
+    WriteFile("outside.wav", std::string(wave.begin(), wave.end()));
+    WriteSoundList({{"click", "sfx/click.wav", {}}, {"stray", "../outside.wav", {}, 0.0, true}});
+    game->LoadSounds();
+    EXPECT_EQ(Fatals(), std::vector<std::string>{"Could not get sound `../outside.wav`"});
+    EXPECT_TRUE(Warned("Resource name `../outside.wav` leads out of its folder and was refused"));
+    EXPECT_EQ(game->SoundTable.count(InternString("stray")), 0u);
+    EXPECT_EQ(game->SoundTable.size(), 1u);
 }
 
 TEST_F(GameSoundsTest, QueriesByNameAndTag) {

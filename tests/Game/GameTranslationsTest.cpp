@@ -57,6 +57,8 @@ protected:
 TEST_F(GameTranslationsTest, SelectLanguageTakesTheFirstIdentityLanguageWithAFile) {
     for (const char* language : {"fr", "de", "en-us", "nl"})
         WriteFile(std::string("data/translations/") + language + ".csv", "key,a,b,c,text\n[t]\nname,,,,x\n");
+    // Beside the data: a language that names it must not find it.
+    WriteFile("outside.csv", "key,a,b,c,text\n[t]\nname,,,,x\n");
     Social::SocialAPIRegistry()["Lingo"] = FakeAPIEntry("Lingo");
     AppSubsystemFactories factories;
     factories.socials = Social::MakeSocialSubsystem;
@@ -71,6 +73,7 @@ TEST_F(GameTranslationsTest, SelectLanguageTakesTheFirstIdentityLanguageWithAFil
         {R"(["it", "de-AT", "fr"])", false, "de"},
         {R"(["en-US", "fr"])", false, "en-US"},
         {R"(["", "fr"])", false, "fr"},
+        {R"(["../../outside", "fr"])", false, "fr"},
         {R"(["pt-BR", "es"])", false, "nl"},
         {"[]", false, "nl"},
         {R"(["fr"])", true, "nl"},
@@ -130,6 +133,24 @@ TEST_F(GameTranslationsTest, KeyLookups) {
     EXPECT_EQ(Fatals(), (std::vector<std::string>{"Translation key ('') must start with a [group]",
                                                    "Translation key ('t]name') must start with a [group]",
                                                    "Translation key must not be null!"}));
+}
+
+// A language names a file in "Translations/"; one that would lead out of it is refused and the
+// translation in use stays.
+TEST_F(GameTranslationsTest, ALanguageThatLeadsOutOfTheTranslationsIsRefused) {
+    WriteFile("outside.csv", "key,a,b,c,text\n[t]\nname,,,,Outside\n");
+    WriteFile("data/fonts/x.csv", "key,a,b,c,text\n[t]\nname,,,,Fonts\n");
+    game->LoadTranslation("en");
+    for (const char* language : {"../../outside", "../fonts/x", "/tmp/x", "en\\..\\..\\..\\outside"}) {
+        SCOPED_TRACE(language);
+        log.Clear();
+        game->LoadTranslation(language);
+        EXPECT_EQ(game->GetCurrentLanguage(), "en");
+        EXPECT_EQ(game->GetTranslation("[t]name"), std::optional<WideString>(u"World"));
+        EXPECT_TRUE(Warned("Language `" + std::string(language) + "` "));
+        EXPECT_TRUE(Warned(" and was refused"));
+    }
+    EXPECT_TRUE(Fatals().empty());
 }
 
 TEST_F(GameTranslationsTest, FormattedTranslations) {

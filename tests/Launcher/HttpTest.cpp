@@ -125,6 +125,25 @@ TEST(IsAddressOnServer, AcceptsOnlyTheServersSchemeHostAndPort) {
     EXPECT_FALSE(IsAddressOnServer("http://127.0.0.1:8080/x"));
 }
 
+TEST(EncodeAddressCharacters, EncodesWhatTheAddressParserRefusesAndNothingElse) {
+    ScopedLauncherSettings settings("http://127.0.0.1:8080");
+    const std::string base = "http://127.0.0.1:8080/game_to_server_connect/link_redirect.php?linkType=home";
+    const struct {
+        std::string address;
+        std::string encoded;
+    } cases[] = {
+        {base + "&ref=a b", base + "&ref=a%20b"},
+        {base + "&ref= \n\r\t", base + "&ref=%20%0A%0D%09"},
+        {base + "&x=\x01\x1f\x7f", base + "&x=%01%1F%7F"},
+        {base + std::string("&nul=\0!", 7), base + "&nul=%00!"},
+        {base + "&kept=%41|'\"<>{}^`\\&caf\xc3\xa9#frag", base + "&kept=%41|'\"<>{}^`\\&caf\xc3\xa9#frag"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeAddressCharacters(c.address), c.encoded) << c.address;
+        EXPECT_TRUE(IsAddressOnServer(EncodeAddressCharacters(c.address))) << c.address;
+    }
+}
+
 TEST(ErrorReporter, SendsFieldsThatDecodeToWhatWasReported) {
     LoopbackHttpServer server([](const HttpRequest&) { return HttpResponse{200, "ok"}; });
     ScopedLauncherSettings settings(server.BaseAddress());

@@ -233,12 +233,31 @@ TEST_F(DialogWithServer, LinkButtonsOpenRedirectAddressesOnTheServer) {
     }
 }
 
-TEST_F(DialogWithServer, OpensNothingThatWouldLeaveTheServerOrOffline) {
+TEST_F(DialogWithServer, LinkParametersNoAddressMayHoldGoEncoded) {
     CPorticoDlg dialog(Services());
     dialog.View().Navigate(server.BaseAddress() + "/game_to_server_connect/html/postGame.php");
-    dialog.View().Document().SetInputValue("linkUrlParams", " spaced\nout");
-    dialog.View().Click("linkToHome");
-    EXPECT_TRUE(opened.empty());
+    const std::string home = server.BaseAddress() + LinkPrefix + "home";
+    const struct {
+        std::string parameters;
+        std::string address;
+    } cases[] = {
+        {"&ref=launcher page", home + "&ref=launcher%20page"},
+        {" spaced\nout", home + "%20spaced%0Aout"},
+        {"&a=\t\r\x7f", home + "&a=%09%0D%7F"},
+        {"&already=%20&x=caf\xc3\xa9", home + "&already=%20&x=caf\xc3\xa9"},
+        {"#@127.0.0.2:1/ x", home + "#@127.0.0.2:1/%20x"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        dialog.View().Document().SetInputValue("linkUrlParams", c.parameters);
+        dialog.View().Click("linkToHome");
+        EXPECT_EQ(opened, std::vector<std::string>{c.address}) << c.parameters;
+    }
+}
+
+TEST_F(DialogWithServer, OpensNothingOffline) {
+    CPorticoDlg dialog(Services());
+    dialog.View().Navigate(server.BaseAddress() + "/game_to_server_connect/html/postGame.php");
     dialog.View().Document().SetInputValue("linkUrlParams", "");
     ScopedLauncherSettings offline("");
     dialog.View().Click("linkToFaq");

@@ -11,6 +11,7 @@
 #include "Platform/System/CrashDump.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SingleInstance.h"
+#include "Platform/System/TerminationSignals.h"
 
 #include <SDL.h>
 
@@ -38,10 +39,12 @@ SingleInstanceLock& InstanceLock() {
     return *lock;
 }
 
-// Audio back-ends whose errors are not worth ending the game for: they only mean no sound.
+// Audio back-ends whose errors are not worth ending the game for: they only mean no sound. The
+// texts are those SDL 2.26 writes; its PipeWire messages spell the name both ways, and its disk
+// driver reports itself and its file at error priority.
 constexpr const char* InfoLevelAudioBackends[] = {
-    "XAudio", "DirectSound", "ALSA",       "PulseAudio",    "PipeWire",
-    "JACK",   "dummy audio", "disk audio", "SDL_DISKAUDIO",
+    "XAudio",      "DirectSound",           "ALSA",               "PulseAudio",          "PipeWire",
+    "Pipewire",    "dummy audio",           "disk i/o audio",     " Writing to file [", " Reading from file [",
 };
 
 bool IsTrueOption(const char* value) {
@@ -126,9 +129,21 @@ void InitApp(App& app) {
     AppScripts()->RegisterScriptTypes();
     // 8. Social layer, before the window exists.
     ConnectSocials();
-    // 9. Window and device.
+    // 9. Window and device, in the mode the player's profile will ask for when it holds one
+    // already: the load then switches no window to full screen or back.
+    bool fullscreen = false;
+    if (!app.Preview) ProfileWindowMode(fullscreen);
     IAppRenderer* renderer = AppRenderer();
-    renderer->Init(MakeRendererSettings(app));
+    RendererSettings settings = MakeRendererSettings(app);
+    settings.Fullscreen = fullscreen;
+    // A full-screen window is made at the desktop's size: made at the preview size, it would be
+    // shown at that size until the display is covered.
+    SDL_DisplayMode desktop{};
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        settings.WindowWidth = desktop.w;
+        settings.WindowHeight = desktop.h;
+    }
+    renderer->Init(settings);
     renderer->HideSystemCursor();
     // 10. Scene memory limit.
     if (cvSceneMemoryLimit.Get() == 0) ApplySceneMemoryLimit(QueryMemoryStatusI(1));
@@ -139,7 +154,7 @@ void InitApp(App& app) {
         app.Game->SetResolution(static_cast<int>(app.PreviewWidth), static_cast<int>(app.PreviewHeight),
                                 false);
     else
-        app.Game->SetResolution(0, 0, false);
+        app.Game->SetResolution(0, 0, fullscreen);
     // 13. One loading frame.
     renderer->Pump(true);
     // 14-15.
@@ -178,6 +193,9 @@ void InitSDL() {
         if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
         ExitProcessAtOnce(3);
     }
+    // SDL turns SIGTERM and SIGINT into a quit event that only the frame loop sees; a program stuck
+    // outside the loop still ends on a second signal.
+    InstallSecondSignalExit();
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_ERROR);
     SDL_LogSetOutputFunction(OnSDLLogOutput, nullptr);
     SDL_DisableScreenSaver();
@@ -299,6 +317,7 @@ void HandleAppEvents(App& app) {
     for (const AppEvent event : events) {
         switch (event) {
         case AppEventQuit:
+            AcknowledgeTerminationSignal();
             if (!app.Active) ResumeGame(app);
             app.QuitRequested = true;
             break;

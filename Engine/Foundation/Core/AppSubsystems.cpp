@@ -149,6 +149,12 @@ void RegisterAppSubsystems(AppSubsystemFactories factories) {
     if (factories.scripts) current.scripts = std::move(factories.scripts);
     if (factories.socials) current.socials = std::move(factories.socials);
     if (factories.game) current.game = std::move(factories.game);
+    if (factories.profileWindowMode) current.profileWindowMode = std::move(factories.profileWindowMode);
+}
+
+bool ProfileWindowMode(bool& fullscreen) {
+    const auto& read = Live().factories.profileWindowMode;
+    return read && read(fullscreen);
 }
 
 void CreateAppSoundEngine() {

@@ -163,6 +163,9 @@ struct AppSubsystemFactories {
     std::function<std::unique_ptr<IAppSocials>()> socials;
     // The path factory's "/": the Game, which owns itself and is deleted by its exit.
     std::function<IAppGame*()> game;
+    // The window mode the player's current profile asks for, read before the window opens: true
+    // with the mode, false when no profile holds one yet.
+    std::function<bool(bool& fullscreen)> profileWindowMode;
 };
 
 // Replaces the factories given; call before GameMain.
@@ -175,6 +178,8 @@ void CreateAppRenderer();
 void CreateAppScripts();
 void CreateAppSocials();
 IAppGame* CreateAppGame();
+// The registered profile window mode; false without one.
+bool ProfileWindowMode(bool& fullscreen);
 IAppSoundEngine* AppSoundEngine();
 IAppRenderer* AppRenderer();
 IAppScripts* AppScripts();

@@ -177,6 +177,26 @@ bool CopyFileTo(const String& source, const String& destination, bool overwrite)
     return false;
 }
 
+const char* WhyNameLeavesFolder(std::string_view name) {
+    if (!name.empty() && name.front() == '/') return "is absolute";
+    if (name.find('\\') != std::string_view::npos) return "holds a backslash";
+    if (name.find('\0') != std::string_view::npos) return "holds a NUL byte";
+    int depth = 0;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view segment = name.substr(start, end - start);
+        if (segment == "..") {
+            if (--depth < 0) return "leads out of its folder";
+        } else if (!segment.empty() && segment != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
+
 String CombinePath(const String& first, const String& second) {
     String joined;
     if (first.empty() || (!second.empty() && second[0] == '/'))

@@ -40,6 +40,11 @@ bool CopyFileTo(const String& source, const String& destination, bool overwrite)
 // Joins two path parts with one "/"; an absolute second part stands alone. Empty with a warning
 // when the result is too long for the system.
 String CombinePath(const String& first, const String& second);
+// Why a relative name (a scene, a resource, a save file, read from a file the player can edit)
+// would not stay inside the folder it names a place in: "is absolute", "holds a backslash",
+// "holds a NUL byte" or "leads out of its folder". Null when it stays inside: "." segments, and
+// ".." segments that never climb above the folder, are fine.
+const char* WhyNameLeavesFolder(std::string_view name);
 // The user's pictures folder; empty when unknown.
 String GetMyPicturesFolder();
 // Copies the lower-cased source into the sub-folder of the pictures folder; true when the source

@@ -203,6 +203,12 @@ void LogScriptWarningText(lua_State* state, const std::string& text) {
     ReportToAnalytics("Warning", text);
 }
 
+void LogWarningAlsoOnStderrText(const std::string& text) {
+    LogScriptWarningText(CurrentScriptState, text);
+    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
 void LogScriptErrorText(lua_State* state, const std::string& text) {
     const unsigned lastError = GetLastSystemError();
     WriteWithStackDump(state, LogLevel::Error, text);

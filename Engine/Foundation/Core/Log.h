@@ -75,6 +75,12 @@ template <typename... Args> void LogScriptWarning(lua_State* state, const char* 
 template <typename... Args> void LogWarning(const char* format, const Args&... args) {
     LogScriptWarningText(CurrentScriptState, FormatPrintf(format, args...));
 }
+// A warning that must be seen even when the log cannot grow (a full disk): it also goes to
+// standard error.
+void LogWarningAlsoOnStderrText(const std::string& text);
+template <typename... Args> void LogWarningAlsoOnStderr(const char* format, const Args&... args) {
+    LogWarningAlsoOnStderrText(FormatPrintf(format, args...));
+}
 template <typename... Args> void LogScriptError(lua_State* state, const char* format, const Args&... args) {
     LogScriptErrorText(state, FormatPrintf(format, args...));
 }

@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint32_t ReplacementCodePoint = 0xFFFD;
 
+// Button states kept for the routing at most; beyond that the newest replaces the last kept one.
+constexpr size_t UnreadLimit = 64;
+
 // Decodes UTF-8 text into code points; a malformed sequence gives one replacement character.
 template <typename Emit> void DecodeUtf8(const char* text, Emit emit) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -46,6 +49,34 @@ template <typename Emit> void DecodeUtf8(const char* text, Emit emit) {
 }
 
 } // namespace
+
+void MouseState::SetButtons(uint32_t mask, float atX, float atY) {
+    buttons = mask;
+    x = atX;
+    y = atY;
+    const uint32_t previous = unread.empty() ? lastRead : unread.back().buttons;
+    if (mask == previous) return;
+    // The last waiting state can take the new one in when no button goes back to what it was
+    // before it: every press and every release still gets a reading of its own.
+    const uint32_t before = unread.size() < 2 ? lastRead : unread[unread.size() - 2].buttons;
+    const bool changesBack = ((before ^ previous) & (previous ^ mask)) != 0;
+    if (!unread.empty() && (!changesBack || unread.size() >= UnreadLimit)) {
+        unread.back() = {mask, atX, atY};
+        if (mask == before) unread.pop_back();
+        return;
+    }
+    unread.push_back({mask, atX, atY});
+}
+
+MouseSample MouseState::Read() {
+    MouseSample sample{buttons, x, y};
+    if (!unread.empty()) {
+        sample = unread.front();
+        unread.erase(unread.begin());
+    }
+    lastRead = sample.buttons;
+    return sample;
+}
 
 void Renderer::QueueEvent(uint32_t code) {
     engineEvents.push_back(code);
@@ -157,28 +188,24 @@ void Renderer::HandleSDLEvent(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which == SDL_TOUCH_MOUSEID) break;
-        CurrentMouseState.buttons |= 1u << (event.button.button % 32);
-        CurrentMouseState.x = float(event.button.x);
-        CurrentMouseState.y = float(event.button.y);
+        CurrentMouseState.SetButtons(CurrentMouseState.buttons | (1u << (event.button.button % 32)),
+                                     float(event.button.x), float(event.button.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID) break;
-        CurrentMouseState.buttons &= ~(1u << (event.button.button % 32));
-        CurrentMouseState.x = float(event.button.x);
-        CurrentMouseState.y = float(event.button.y);
+        CurrentMouseState.SetButtons(CurrentMouseState.buttons & ~(1u << (event.button.button % 32)),
+                                     float(event.button.x), float(event.button.y));
         break;
     case SDL_FINGERDOWN:
         if (trackedFingerId != -1) break;
         trackedFingerId = int64_t(event.tfinger.fingerId);
-        CurrentMouseState.buttons |= 2u;
-        CurrentMouseState.x = float(windowWidth) * event.tfinger.x;
-        CurrentMouseState.y = float(windowHeight) * event.tfinger.y;
+        CurrentMouseState.SetButtons(CurrentMouseState.buttons | 2u, float(windowWidth) * event.tfinger.x,
+                                     float(windowHeight) * event.tfinger.y);
         break;
     case SDL_FINGERUP:
         if (int64_t(event.tfinger.fingerId) != trackedFingerId) break;
-        CurrentMouseState.buttons &= ~2u;
-        CurrentMouseState.x = float(windowWidth) * event.tfinger.x;
-        CurrentMouseState.y = float(windowHeight) * event.tfinger.y;
+        CurrentMouseState.SetButtons(CurrentMouseState.buttons & ~2u, float(windowWidth) * event.tfinger.x,
+                                     float(windowHeight) * event.tfinger.y);
         trackedFingerId = -1;
         break;
     default:

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -359,6 +361,30 @@ ResultCode DecodeContainer(ImageDescriptor& image, const uint8_t* data, size_t s
     }
 }
 
+// A file's bytes read for decoding. Each thread keeps one for files up to the cap, so a loader
+// pass reuses it; larger files get one of their own, freed after decoding. The kept one starts at
+// 1 MB and doubles, so it is seldom made again among the textures that follow (only the pages a
+// file fills become resident).
+struct ReadBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+
+    bool Reserve(size_t size, bool kept) {
+        if (capacity >= size) return true;
+        size_t want = size;
+        if (kept) {
+            want = KeptFrom;
+            while (want < size)
+                want *= 2;
+        }
+        bytes.reset(new (std::nothrow) uint8_t[want]);
+        capacity = bytes ? want : 0;
+        return bytes != nullptr;
+    }
+    static constexpr size_t KeptFrom = size_t(1) << 20;
+};
+constexpr size_t KeptReadBufferBytes = size_t(8) << 20;
+
 void ReplicateEdges(ImageDescriptor& image) {
     const uint32_t w = image.width, h = image.height, cw = image.canvasWidth, ch = image.canvasHeight;
     const size_t pixelBytes = image.channels;
@@ -433,11 +459,19 @@ ResultCode DecodeImageFile(ImageDescriptor& image, const char* path, uint32_t fl
     FreeImageDescriptor(image, allocator);
     FS::File file;
     if (ResultCode code = file.Open(path ? path : "", FileModeRead)) return code;
-    FileView view;
-    if (ResultCode code = file.Map(view, 0, 0)) return code;
-    const ResultCode code = DecodeImageMemory(image, view.data, view.size, flags, allocator);
-    file.Unmap(view);
-    return code;
+    // The whole file is read into memory the thread keeps for its next picture: mapping and
+    // unmapping every file costs far more than reading it. What a mapping would refuse (an empty
+    // file, one beyond 32-bit sizes) or a file that cannot be read whole fails as a mapping does.
+    if (file.Seek(0, 2) != 0) return ResultFileMapFailed;
+    const int64_t size = file.Tell();
+    if (size <= 0 || uint64_t(size) > UINT32_MAX || file.Seek(0, 0) != 0) return ResultFileMapFailed;
+    thread_local ReadBuffer kept;
+    ReadBuffer once;
+    const bool keep = size_t(size) <= KeptReadBufferBytes;
+    ReadBuffer& buffer = keep ? kept : once;
+    if (!buffer.Reserve(size_t(size), keep)) return ResultFileMapFailed;
+    if (file.Read(buffer.bytes.get(), size_t(size)) != size_t(size)) return ResultFileMapFailed;
+    return DecodeImageMemory(image, buffer.bytes.get(), size_t(size), flags, allocator);
 }
 
 } // namespace ZYL

@@ -118,7 +118,9 @@ public:
     void DeleteTexture(Texture* texture);
     void ProcessTextureCommands();
     void SetTextureSize(Texture* texture, int width, int height);
-    void CreateDeviceTexture(const uint8_t* pixels, Texture* texture);
+    // Takes the pixels (SDL_malloc'ed, or null) and frees them as soon as they are copied into the
+    // locked texture, so a device that makes its storage on unlocking can reuse their memory.
+    void CreateDeviceTexture(uint8_t* pixels, Texture* texture);
     void ReleaseDeviceTexture(Texture* texture);
     void PurgeTextureCommands(Texture* texture);
     void QueueTextureCommand(const TextureCommand& command);
@@ -244,10 +246,28 @@ private:
 // The one renderer; null before start-up creates it and after shut-down.
 extern Renderer* TheRenderer;
 
+// One reading of the pointer: bit n of buttons is SDL button n; window pixels.
+struct MouseSample {
+    uint32_t buttons = 0;
+    float x = 0, y = 0;
+};
+
 // Pointer state the event pump keeps for the mouse routing: bit n of buttons is SDL button n.
+// The routing reads the buttons once a frame, so a press and its release that arrive between two
+// readings (a tap, a quick click) would cancel out; the button states the routing has not seen yet
+// wait in `unread` and are handed out one a reading.
 struct MouseState {
     uint32_t buttons = 0;
     float x = 0, y = 0;
+    // Oldest first; consecutive entries differ, and no button changes twice between two of them.
+    std::vector<MouseSample> unread;
+    // The buttons of the last reading.
+    uint32_t lastRead = 0;
+
+    // The pump's new button state at a position.
+    void SetButtons(uint32_t mask, float atX, float atY);
+    // The next reading: the oldest unread button state, or the current state when none waits.
+    MouseSample Read();
 };
 extern MouseState CurrentMouseState;
 

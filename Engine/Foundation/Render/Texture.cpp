@@ -82,7 +82,6 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     if (renderer->IsRenderThread() && renderer->HasDevice()) {
         std::lock_guard device(renderer->deviceLock);
         renderer->CreateDeviceTexture(pixels, texture);
-        SDL_free(pixels);
     } else {
         TextureCommand command;
         command.texture = texture;
@@ -151,8 +150,11 @@ void Renderer::SetTextureSize(Texture* texture, int width, int height) {
     CreateDeviceTexture(nullptr, texture);
 }
 
-void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
-    if (!device) return;
+void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
+    if (!device) {
+        SDL_free(pixels);
+        return;
+    }
     Gfx::Format format = Gfx::Format::A8R8G8B8;
     uint32_t usage = 0;
     Gfx::Pool pool = Gfx::Pool::Managed;
@@ -172,6 +174,7 @@ void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
         device->CreateTexture(width, height, 1, usage, format, pool, &texture->deviceTexture);
     if (Gfx::Failed(result)) {
         texture->deviceTexture = nullptr;
+        SDL_free(pixels);
         LogError("Error creating DirectX texture! Error: %s", TextureErrorText(result));
         return;
     }
@@ -186,6 +189,7 @@ void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
     if (pixels) {
         Gfx::LockedRect locked;
         if (Gfx::Failed(texture->deviceTexture->LockRect(0, locked, nullptr, 0))) {
+            SDL_free(pixels);
             LogError("Can't lock texture for upload!");
             return;
         }
@@ -194,6 +198,7 @@ void Renderer::CreateDeviceTexture(const uint8_t* pixels, Texture* texture) {
                      texture->channels);
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
+        SDL_free(pixels);
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
             LogError("Can't unlock texture after upload!");
     }
@@ -301,7 +306,6 @@ void Renderer::RunTextureCommand(TextureCommand& command) {
     switch (command.kind) {
     case TextureCommandUpload:
         CreateDeviceTexture(command.pixels, command.texture);
-        SDL_free(command.pixels);
         command.pixels = nullptr;
         break;
     case TextureCommandDelete:

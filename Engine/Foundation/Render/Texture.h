@@ -67,7 +67,8 @@ bool TexturesNeedPowerOfTwo();
 // Any thread.
 Texture* LoadTextureFromFile(const char* path);
 
-// 0 or 255: the picture's alpha at (x, y) for picking. Reads the mask or the texture's memory copy.
+// The picture's alpha at (x, y) for picking: 0 or 255 from the mask, else the device texture's alpha
+// byte (read back from the device; 255 for three-channel pictures).
 uint8_t GetTextureAlpha(const Texture* texture, int x, int y);
 // The device texture's A8R8G8B8 texel at (x, y).
 uint32_t GetTexturePixel(const Texture* texture, int x, int y);

@@ -73,6 +73,11 @@ String ResourceManager::ResolvePath(const String& name) const {
             resolved.insert(dot, languageSuffix);
         }
     }
+    // Names reach here from the player's files too; none may lead out of the game's data.
+    if (const char* why = FS::WhyNameLeavesFolder(resolved)) {
+        LogWarning("Resource name `%s` %s and was refused", resolved.c_str(), why);
+        return String();
+    }
     return dataRoot + resolved;
 }
 

@@ -57,7 +57,8 @@ public:
     void LoadResourceList() override { LoadResourceList(languageSource ? languageSource() : String()); }
     void SetLanguageSource(std::function<String()> source) { languageSource = std::move(source); }
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
-    // lists the name for the current language, and prefixes the data root.
+    // lists the name for the current language, and prefixes the data root. A name that would
+    // lead out of the data root (FS::WhyNameLeavesFolder) gives the empty path with a warning.
     String ResolvePath(const String& name) const;
     std::string ResolvePath(const std::string& name) override {
         return static_cast<const ResourceManager*>(this)->ResolvePath(name);
@@ -79,7 +80,8 @@ public:
 
     // Get-or-create of any kind constructible from (manager, resolved path); `created` runs
     // once, on a new resource, before it is registered. A path registered under another kind
-    // is a fatal report; when that returns the result is empty.
+    // is a fatal report; when that returns the result is empty. A refused name gives the empty
+    // result too.
     template <typename T, typename Created = void (*)(T&)>
     ResourcePtr<T> GetOrCreate(
         const String& name, Created created = [](T&) {});
@@ -158,6 +160,7 @@ private:
 template <typename T, typename Created>
 ResourcePtr<T> ResourceManager::GetOrCreate(const String& name, Created created) {
     const String path = ResolvePath(name);
+    if (path.empty()) return {};
     if (Resource::Resource* existing = FindResource(path)) {
         T* typed = dynamic_cast<T*>(existing);
         if (!typed) {

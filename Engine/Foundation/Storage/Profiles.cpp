@@ -19,6 +19,14 @@ bool IsSlot(int index) {
     return index >= 0 && index < SlotCount;
 }
 
+// The slot whose name the fourth line repeats, or -1.
+int32_t CurrentSlotOf(const std::vector<std::string>& lines) {
+    if (lines.size() <= 3 || lines[3].empty()) return -1;
+    for (int i = 0; i < SlotCount; ++i)
+        if (lines[i] == lines[3]) return i;
+    return -1;
+}
+
 std::string WithoutLineBreaks(const std::string& text) {
     std::string result;
     for (char c : text)
@@ -35,6 +43,14 @@ ProfileSlots::ProfileSlots(std::string saveFolder)
     ReadProfileList();
 }
 
+int32_t ReadCurrentProfileSlot(const std::string& saveFolder) {
+    const std::string path = saveFolder + ProfileListName;
+    if (!FS::FileExists(path)) return -1;
+    std::vector<std::string> lines;
+    FS::ReadLines(path, lines);
+    return CurrentSlotOf(lines);
+}
+
 std::string ProfileSlots::GetSlotFolder(int index) const {
     return rootFolder + std::to_string(index) + "/";
 }
@@ -44,14 +60,7 @@ void ProfileSlots::ReadProfileList() {
     CurrentProfile = -1;
     if (FS::FileExists(path)) {
         FS::ReadLines(path, ProfileNames);
-        if (ProfileNames.size() > 3 && !ProfileNames[3].empty()) {
-            for (int i = 0; i < SlotCount; ++i) {
-                if (ProfileNames[i] == ProfileNames[3]) {
-                    CurrentProfile = i;
-                    break;
-                }
-            }
-        }
+        CurrentProfile = CurrentSlotOf(ProfileNames);
         ProfileNames.resize(SlotCount);
     } else {
         FS::MakeDirectory(rootFolder);

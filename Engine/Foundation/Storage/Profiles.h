@@ -34,6 +34,10 @@ struct SaveTarget {
     uint32_t VariantFlags = 0; // the scene's variant flags
 };
 
+// The slot that "profile_list.txt" in the save folder (ending with "/") names as current, or -1.
+// Reads only: nothing is made when the list is missing.
+int32_t ReadCurrentProfileSlot(const std::string& saveFolder);
+
 class ProfileSlots {
 public:
     // The save folder of the configured publisher and game, then the profile list.

@@ -100,7 +100,6 @@ bool OpenVideo(VideoStream& stream, const String& path) {
         LogError("Video file %s has no frames, no frame duration or no picture size!", path.c_str());
         return false;
     }
-    const uint64_t recordHeader = RecordHeaderSize(streams);
     const uint64_t indexBytes = (uint64_t(colourCount) + alphaCount) * VideoIndexEntrySize;
     if (VideoHeaderSize + indexBytes > stream.fileSize) {
         LogError("Reading skip tables failed! (%s)", path.c_str());
@@ -111,12 +110,8 @@ bool OpenVideo(VideoStream& stream, const String& path) {
         LogError("Reading skip tables failed! (%s)", path.c_str());
         return false;
     }
-    // Every frame needs at least its record header between the first frame and the end.
-    if (uint64_t(stream.firstFrameOffset) > stream.fileSize ||
-        uint64_t(stream.frameCount) * recordHeader > stream.fileSize - stream.firstFrameOffset) {
-        LogError("Video file %s has frame records outside the file!", path.c_str());
-        return false;
-    }
+    // Records past the end of the file (a file cut short) are not refused here: the frames before
+    // the cut play, and reading the first missing one is the frame read error.
 
     auto readIndex = [&](std::vector<VideoKeyframe>& out, size_t first, uint32_t count) {
         out.clear();
@@ -124,9 +119,9 @@ bool OpenVideo(VideoStream& stream, const String& path) {
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* entry = index.data() + (first + i) * VideoIndexEntrySize;
             const VideoKeyframe keyframe{LE32(entry), LE32(entry + 4)};
-            // Seeking relies on ascending frames inside the video and records inside the file.
-            if (keyframe.frame >= stream.frameCount || (!out.empty() && keyframe.frame <= out.back().frame) ||
-                uint64_t(keyframe.offset) + recordHeader > stream.fileSize)
+            // Seeking relies on ascending frames inside the video. A keyframe past the end of a file
+            // cut short fails when it is read, as any missing record does.
+            if (keyframe.frame >= stream.frameCount || (!out.empty() && keyframe.frame <= out.back().frame))
                 return false;
             out.push_back(keyframe);
         }
@@ -163,13 +158,15 @@ void VideoStream::Rewind() {
 }
 
 bool VideoStream::PositionAt(uint64_t offset) {
-    return file.Seek(int64_t(offset), 0) == 0;
+    if (file.Seek(int64_t(offset), 0) == 0) return true;
+    LogError("Error reading frame header from file!");
+    return false;
 }
 
 bool VideoStream::ReadNextFrame() {
     if (decodedFrame < 0 || int64_t(decodedFrame) >= int64_t(frameCount) - 1) {
         decodedFrame = 0;
-        PositionAt(firstFrameOffset);
+        if (!PositionAt(firstFrameOffset)) return false;
     } else {
         ++decodedFrame;
     }

@@ -39,11 +39,12 @@ constexpr ScriptFunction AchievementFunctions[] = {
     Bind<"ResetProgress", &Achievement::ResetProgress, FindAchievementByName>(),
     Bind<"Fail", &Achievement::Fail, FindAchievementByName>(),
     Bind<"Reveal", &Achievement::Reveal, FindAchievementByName>(),
-    Bind<"AddProgress", +[](Achievement& record, uint64_t amount) {
-        record.AddProgress(static_cast<uint32_t>(amount));
-    }, FindAchievementByName>(),
-    Bind<"SetProgress", +[](Achievement& record, uint64_t value, bool incrementOnly) {
-        record.SetProgress(static_cast<uint32_t>(value), incrementOnly);
+    // Signed, so that a script's negative amount takes progress back instead of wrapping round
+    // to a huge one.
+    Bind<"AddProgress", +[](Achievement& record, int64_t amount) { record.AddProgress(amount); },
+         FindAchievementByName>(),
+    Bind<"SetProgress", +[](Achievement& record, int64_t value, bool incrementOnly) {
+        record.SetProgress(value, incrementOnly);
     }, FindAchievementByName>(),
     Bind<"Achieve", &Achievement::Achieve, FindAchievementByName>(),
 };

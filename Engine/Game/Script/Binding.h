@@ -139,6 +139,9 @@ template <> struct Arg<unsigned> {
 template <> struct Arg<uint64_t> {
     static uint64_t Get(lua_State* s, int i) { return ScriptState::GetUnsigned64(s, i); }
 };
+template <> struct Arg<int64_t> {
+    static int64_t Get(lua_State* s, int i) { return ScriptState::GetSignedAmount(s, i); }
+};
 template <> struct Arg<double> {
     static double Get(lua_State* s, int i) { return ScriptState::GetNumber(s, i); }
 };

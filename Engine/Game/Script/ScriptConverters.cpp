@@ -14,6 +14,8 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <cmath>
+
 namespace ZYL {
 
 namespace {
@@ -160,6 +162,17 @@ uint64_t ScriptState::GetUnsigned64(lua_State* state, int index) {
     if (IsNumeric(state, index)) return static_cast<uint32_t>(RoundToInt32(lua_tonumber(state, index)));
     WarnArgumentType(state, index, "integer number");
     return 0;
+}
+
+int64_t ScriptState::GetSignedAmount(lua_State* state, int index) {
+    if (!IsNumeric(state, index)) {
+        WarnArgumentType(state, index, "integer number");
+        return 0;
+    }
+    const double number = lua_tonumber(state, index);
+    if (!(number < 0)) return static_cast<uint32_t>(RoundToInt32(number));
+    const double size = std::nearbyint(-number);
+    return size >= 4294967295.0 ? -int64_t(4294967295) : -static_cast<int64_t>(size);
 }
 
 double ScriptState::GetNumber(lua_State* state, int index) {

@@ -117,6 +117,9 @@ public:
     static Symbol GetSymbol(lua_State* state, int index);
     static int32_t GetInteger(lua_State* state, int index);
     static uint64_t GetUnsigned64(lua_State* state, int index);
+    // An integer whose sign counts: a number at or above 0 reads as GetUnsigned64 reads it; a
+    // negative one keeps its sign, its size rounded as above and held at 2^32 - 1.
+    static int64_t GetSignedAmount(lua_State* state, int index);
     static double GetNumber(lua_State* state, int index);
     static float GetFloat(lua_State* state, int index);
     static bool GetBool(lua_State* state, int index);

@@ -100,6 +100,7 @@ ScriptableSocialProxy* AllocateSocialProxy() {
         if (slot.inUse) continue;
         ++block->used;
         slot.inUse = true;
+        slot.finishing = false;
         ++slot.generation;
         slot.target = nullptr;
         slot.next = nullptr;
@@ -150,18 +151,25 @@ bool ScriptCallback::Settle(bool answer) {
 
 void ScriptableSocialProxy::Finish(const char* event, const char* suffix, const SocialResponse& response,
                                    bool success) {
-    // A report reaching a slot that is already free belongs to a request that gave it up.
-    if (!inUse) return;
+    // A report reaching a slot that is already free belongs to a request that gave it up; one
+    // reaching it again from its own next callback is the same outcome once more.
+    if (!inUse || finishing) return;
     const std::string name = std::string(event ? event : "") + suffix;
     // The target may have gone while the request was out.
     if (target && FindLiveTypeable(target)) target->CallEvent(name.c_str(), response.ToProperty());
-    ISocialCallback* following = next;
-    ReleaseSocialProxy(this);
-    if (following) {
+    // The slot stays this request's until the next callback has had the outcome too.
+    const uint32_t mine = generation;
+    finishing = true;
+    if (ISocialCallback* following = next) {
         if (success)
             following->OnSuccess(event, response);
         else
             following->OnFailure(event, response);
+    }
+    // The next callback may have given the slot back itself, and it may be another request's now.
+    if (inUse && generation == mine) {
+        finishing = false;
+        ReleaseSocialProxy(this);
     }
 }
 

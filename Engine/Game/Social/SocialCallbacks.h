@@ -44,7 +44,8 @@ public:
 };
 
 // Queues the outcome as a script event on one scriptable: the event name followed by "Success",
-// "Failure" or "Progress". Lives in the pool; success and failure give the slot back.
+// "Failure" or "Progress". Lives in the pool; success and failure give the slot back once the
+// next callback has been called.
 class ScriptableSocialProxy final : public ISocialCallback {
 public:
     void OnSuccess(const char* event, const SocialResponse& response) override;
@@ -69,6 +70,7 @@ private:
     ISocialCallback* next = nullptr;
     Scriptable* target = nullptr;
     bool inUse = false;
+    bool finishing = false; // between its own event and the slot's release
     uint32_t generation = 0;
 };
 

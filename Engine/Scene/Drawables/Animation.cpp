@@ -142,7 +142,7 @@ void Animation::Deserialize(Serializer& serializer) {
             if (!serializer.EnterElement("Frame")) return;
             Frame& frame = Frames[index];
             serializer.ReadPoint("Size", frame.Size);
-            serializer.ReadString("SourceImageFile", frame.SourceImageFile);
+            serializer.ReadResourceName("SourceImageFile", frame.SourceImageFile);
             serializer.ReadTransformation(frame.Transformation);
             serializer.LeaveElement();
         });

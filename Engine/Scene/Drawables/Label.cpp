@@ -364,7 +364,7 @@ void Label::Deserialize(Serializer& serializer) {
     serializer.ReadBool("WrapText", WrapText);
     serializer.ReadBool("KeepParentSize", KeepParentSize);
     String font;
-    if (serializer.ReadString("Font", font)) SetFont(font.c_str());
+    if (serializer.ReadResourceName("Font", font)) SetFont(font.c_str());
     if (!Key.empty()) UpdateText(false);
     LayoutNeeded = true;
 }

@@ -146,7 +146,7 @@ bool VideoAnimation::Update(double dt) {
 
 void VideoAnimation::Deserialize(Serializer& serializer) {
     Animation::Deserialize(serializer);
-    serializer.ReadString("VideoFilename", VideoFilename);
+    serializer.ReadResourceName("VideoFilename", VideoFilename);
     if (HasLoadedVideo()) {
         if (Started)
             Play();

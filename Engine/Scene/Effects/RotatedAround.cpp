@@ -69,12 +69,6 @@ void RotatedAround::OnStart() {
 }
 
 bool RotatedAround::Update(double dt) {
-    // Started on the pivot: there is no circle to turn on.
-    if (StartDistance == 0.0f) {
-        Owner->SetPosition(Pivot.x, Pivot.y);
-        Stop();
-        return true;
-    }
     const float previous = CurrentAngle;
     const float step = static_cast<float>(dt);
     bool ends = false;
@@ -92,9 +86,13 @@ bool RotatedAround::Update(double dt) {
     }
     const float angle = (Flags & RotateClockwiseBit) ? CurrentAngle : -CurrentAngle;
     Point p = RotatePointAround(StartPos, Pivot, angle);
-    if (GoToSpeed != 0.0) {
+    // Only the approach divides by the start distance. Started on the pivot, an approach has
+    // arrived already, and moving away has no direction to take.
+    if (GoToSpeed != 0.0 && (StartDistance > 0.0f || GoToSpeed > 0.0)) {
         const float d = Distance(Owner->GetPosition(), Pivot);
-        const float k = 1.0f - (d - static_cast<float>(GoToSpeed) * step) / StartDistance;
+        const float k = StartDistance > 0.0f
+                            ? 1.0f - (d - static_cast<float>(GoToSpeed) * step) / StartDistance
+                            : 1.0f;
         if (k >= 1.0f && GoToSpeed >= 0.0) {
             Owner->SetPosition(Pivot.x, Pivot.y);
             Stop();

@@ -20,13 +20,14 @@ bool FileSaveStore::ReadWholeFile(const std::string& path, std::string& text) {
 }
 
 bool FileSaveStore::WriteWholeFile(const std::string& path, std::string_view bytes) {
-    // A path ending in "/" names a folder, never a save file.
+    // A path ending in "/" names a folder, never a save file. A lost save must be seen even when
+    // the log cannot grow either, so the warnings also go to standard error.
     if (path.empty() || path.back() == '/') {
-        LogWarning("Could not write file `%s`", path.c_str());
+        LogWarningAlsoOnStderr("Could not write file `%s`", path.c_str());
         return false;
     }
     if (FS::ReplaceFileDurably(path, bytes) != FS::ReplaceResult::Replaced) {
-        LogWarning("Could not write file `%s`", path.c_str());
+        LogWarningAlsoOnStderr("Could not write file `%s`", path.c_str());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include "Engine/Scene/Model/Serializer.h"
 
 #include "Engine/Foundation/Core/CVar.h"
+#include "Engine/Foundation/Core/FileSystem.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/SaveFileStore.h"
@@ -266,6 +267,7 @@ bool Serializer::Close() {
     cursor = nullptr;
     document.reset();
     inputText.reset();
+    sourceName.clear();
     return written;
 }
 
@@ -479,11 +481,12 @@ bool Serializer::BeginRead(const std::string& path, SaveTrust newTrust) {
     return BeginReadText(std::move(text), newTrust, path.c_str());
 }
 
-bool Serializer::BeginReadText(std::string text, SaveTrust newTrust, const char* sourceName) {
+bool Serializer::BeginReadText(std::string text, SaveTrust newTrust, const char* source) {
     Close();
     trust = newTrust;
+    sourceName = source ? source : "text";
     if (std::memchr(text.data(), '\0', text.size())) {
-        LogWarning("Could not read {%s}: it contains a NUL byte", sourceName);
+        LogWarning("Could not read {%s}: it contains a NUL byte", sourceName.c_str());
         return false;
     }
     // The parser works in place and keeps pointers into the text, which lives as long as the document.
@@ -491,7 +494,7 @@ bool Serializer::BeginReadText(std::string text, SaveTrust newTrust, const char*
     std::memcpy(inputText.get(), text.data(), text.size());
     inputText[text.size()] = '\0';
     if (ElementDepth(inputText.get()) > MaxElementDepth) {
-        LogWarning("Could not read {%s}: elements nest too deeply", sourceName);
+        LogWarning("Could not read {%s}: elements nest too deeply", sourceName.c_str());
         inputText.reset();
         return false;
     }
@@ -499,12 +502,12 @@ bool Serializer::BeginReadText(std::string text, SaveTrust newTrust, const char*
     try {
         parsed->parse<0>(inputText.get());
     } catch (const rapidxml::parse_error& error) {
-        LogWarning("Could not read {%s}: %s at byte %u", sourceName, error.what(),
+        LogWarning("Could not read {%s}: %s at byte %u", sourceName.c_str(), error.what(),
                    static_cast<unsigned>(error.where<char>() - inputText.get()));
         inputText.reset();
         return false;
     } catch (...) {
-        LogWarning("Could not read {%s}", sourceName);
+        LogWarning("Could not read {%s}", sourceName.c_str());
         inputText.reset();
         return false;
     }
@@ -669,6 +672,17 @@ bool Serializer::ReadSymbol(const char* field, Symbol& out) const {
     String text;
     if (!ReadString(field, text)) return false;
     out = InternString(text);
+    return true;
+}
+
+bool Serializer::ReadResourceName(const char* field, String& out) const {
+    String name;
+    if (!ReadString(field, name)) return false;
+    if (const char* why = FS::WhyNameLeavesFolder(name)) {
+        LogWarning("Field `%s` of {%s} names `%s`, which %s", field, sourceName.c_str(), name.c_str(), why);
+        return false;
+    }
+    out = std::move(name);
     return true;
 }
 

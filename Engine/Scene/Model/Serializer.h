@@ -119,6 +119,8 @@ public:
     bool BeginReadText(std::string text, SaveTrust trust, const char* sourceName = "text");
     bool IsReading() const { return document != nullptr; }
     bool IsTrusted() const { return trust == SaveTrust::Definition; }
+    // The file being read (the source name given with text), for warnings.
+    const std::string& GetSourceName() const { return sourceName; }
 
     // The cursor is an element; field readers look among its child elements.
     XmlNode* GetCursor() const { return cursor; }
@@ -152,6 +154,10 @@ public:
     bool ReadRect(const char* field, Rect& out) const;
     bool ReadString(const char* field, String& out) const;
     bool ReadSymbol(const char* field, Symbol& out) const;
+    // A resource's file name (image, font, video). A name that would lead out of the folder it
+    // names a place in (FS::WhyNameLeavesFolder) is refused with a warning naming the file being
+    // read, and the value is kept.
+    bool ReadResourceName(const char* field, String& out) const;
     // Resolves (creating when needed) the path; a path naming another kind of entity reads as
     // null with a warning.
     bool ReadScriptable(const char* field, Scriptable*& out, EntityKind kind = EntityKind::Any) const;
@@ -198,6 +204,7 @@ private:
     bool writingToFile = false;
 
     std::unique_ptr<char[]> inputText;
+    std::string sourceName;
     std::unique_ptr<rapidxml::xml_document<char>> document;
     XmlNode* cursor = nullptr;
     SaveTrust trust = SaveTrust::Definition;

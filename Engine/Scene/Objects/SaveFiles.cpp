@@ -1,5 +1,5 @@
-// Save files: a scene's own file, the game file, "profile.xml" and "global.xml", the choice
-// between a player's saved state and the game's definition, and the order of a save and a load.
+// Save files: a scene's own file, the game file, "profile.xml" and "global.xml", and the choice
+// between a player's saved state and the game's definition.
 #include "Engine/Scene/Objects/SaveFiles.h"
 
 #include "Engine/Foundation/Core/FileSystem.h"
@@ -62,6 +62,13 @@ std::string SavedStateOf(const SaveTarget& target) {
 // with neither, the record keeps what it has. `savedVariant` tells a saved state found in the
 // current variant's folder.
 bool BeginReadRecord(Serializer& serializer, const SaveTarget& target, bool* savedVariant = nullptr) {
+    // The path names the definition below "Scenes"; one that leads out of it names no file of the game.
+    std::string_view below = target.FullPath;
+    if (!below.empty() && below.front() == '/') below.remove_prefix(1);
+    if (const char* why = FS::WhyNameLeavesFolder(below)) {
+        LogWarning("Scene path `%s` %s; no file is read for it", target.FullPath.c_str(), why);
+        return false;
+    }
     const std::string saved = SavedStateOf(target);
     if (!saved.empty()) {
         if (serializer.BeginRead(saved, SaveTrust::PlayerFile) && serializer.GetCursor()) {
@@ -226,6 +233,21 @@ bool ReadProfileFile(ProfileData& profile, IAchievementsRecord* achievements) {
     return true;
 }
 
+bool ReadProfileWindowMode(const std::string& saveFolder, bool& fullscreen) {
+    const int32_t slot = ReadCurrentProfileSlot(saveFolder);
+    if (slot == -1) return false;
+    const std::string path = saveFolder + std::to_string(slot) + "/" + ProfileFileName;
+    if (!FS::FileExists(path)) return false;
+    Serializer serializer;
+    // A file that does not parse leaves the mode to the load, which reads it again.
+    if (!serializer.BeginRead(path, SaveTrust::PlayerFile) || !serializer.GetCursor()) return false;
+    bool mode = ProfileData().Fullscreen;
+    serializer.ReadBool("Fullscreen", mode);
+    serializer.Close();
+    fullscreen = mode;
+    return true;
+}
+
 bool WriteGlobalFile(const PropertyList& globals) {
     if (!saveSlots) return false;
     Serializer serializer;
@@ -249,25 +271,6 @@ bool ReadGlobalFile(PropertyList& globals) {
     serializer.ReadPropertyList("GlobalProperties", globals);
     serializer.Close();
     return true;
-}
-
-// --- A whole save and load ---------------------------------------------------------------------
-
-void SaveGameFiles(IGameSaveData& game, bool full) {
-    game.SaveProfileData();
-    game.SaveGlobalData();
-    if (game.GetSaveDisabled() && !full) return;
-    Scene& root = game.GetGameScene();
-    WriteGameFile(root);
-    const std::vector<Scene*> subScenes = root.GetSubScenes();
-    for (Scene* sub : subScenes)
-        if (sub) sub->SaveToFile(!full);
-}
-
-void LoadGameFiles(IGameSaveData& game) {
-    ReadGameFile(game.GetGameScene());
-    game.LoadProfileData();
-    game.LoadGlobalData();
 }
 
 } // namespace ZYL

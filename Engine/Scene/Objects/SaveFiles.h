@@ -1,5 +1,5 @@
-// The save files of a game: the scene files, the game file, "profile.xml" and "global.xml", where
-// they lie, and the order in which a save writes them and a load reads them.
+// The save files of a game: the scene files, the game file, "profile.xml" and "global.xml", and
+// where they lie. The Game's save and load (GameLoadSave.cpp) decide the order.
 #pragma once
 
 #include "Engine/Scene/Model/Property.h"
@@ -51,25 +51,15 @@ public:
     virtual void LoadAchievements(Serializer& serializer, const char* field) = 0;
 };
 
-// The Game as a save and a load see it. Its record is the root scene's own Save and Load; its
-// profile and global files hold its fields, so it writes and reads them itself (with the
-// functions below).
-class IGameSaveData {
-public:
-    virtual ~IGameSaveData() = default;
-    virtual Scene& GetGameScene() = 0;
-    virtual bool GetSaveDisabled() const = 0;
-    virtual void SaveProfileData() = 0;
-    virtual void SaveGlobalData() = 0;
-    virtual bool LoadProfileData() = 0;
-    virtual bool LoadGlobalData() = 0;
-};
-
 // "profile.xml" of the current profile. Nothing (false) when no profile is selected or the file
 // could not be written.
 bool WriteProfileFile(const ProfileData& profile, IAchievementsRecord* achievements);
 // Sets the defaults, then reads the file when it exists; true when it existed.
 bool ReadProfileFile(ProfileData& profile, IAchievementsRecord* achievements);
+// The window mode that "profile.xml" of the current profile in the save folder (ending with "/")
+// asks for, read before the game and its slots exist; false, and nothing changed, when there is
+// no current profile or its file is missing or does not parse.
+bool ReadProfileWindowMode(const std::string& saveFolder, bool& fullscreen);
 // "global.xml" in the save folder itself, shared by every profile.
 bool WriteGlobalFile(const PropertyList& globals);
 // Replaces the list when the file exists, otherwise keeps it; true when it existed.
@@ -79,12 +69,5 @@ bool ReadGlobalFile(PropertyList& globals);
 bool WriteGameFile(Scene& game);
 // The saved game file or the definition (by ReadSaves), read into the Game's record.
 bool ReadGameFile(Scene& game);
-
-// The file part of a save: profile, global, then (unless saving is disabled and the save is not
-// full) the game file and every sub-scene of the Game. A full save writes every scene.
-void SaveGameFiles(IGameSaveData& game, bool full);
-// The file part of a load: the game file (its record reads every scene's file), then the profile
-// and global files.
-void LoadGameFiles(IGameSaveData& game);
 
 } // namespace ZYL

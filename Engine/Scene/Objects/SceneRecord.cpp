@@ -1,5 +1,6 @@
 // The Scene save record: the fields, the sub-scene names (each sub-scene's file read at once) and
 // the object records.
+#include "Engine/Foundation/Core/FileSystem.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/Scene.h"
@@ -146,6 +147,12 @@ void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
         [&](uint32_t index) {
             const String name = serializer.ReadText();
             if (name.empty()) return;
+            // The name places the sub-scene's files below this scene's: it may not lead elsewhere.
+            if (const char* why = FS::WhyNameLeavesFolder(name)) {
+                LogWarning("Sub-scene %u `%s` of `%s` in {%s} %s", index, name.c_str(), basePath.c_str(),
+                           serializer.GetSourceName().c_str(), why);
+                return;
+            }
             const String path = basePath + name + "/";
             Scriptable* entity = GetOrCreateScriptable(path);
             if (!entity || entity->GetTypeTag() != TAG_SCENE) {

@@ -218,6 +218,55 @@ TEST(CombinePath, JoinsWithOneSeparator) {
         EXPECT_EQ(FS::CombinePath(c.first, c.second), c.joined) << c.first << " + " << c.second;
 }
 
+// Names read from the player's files: only those that stay inside their folder are accepted.
+TEST(WhyNameLeavesFolder, RefusesNamesThatLeaveTheirFolder) {
+    using namespace std::string_literals;
+    const char* const absolute = "is absolute";
+    const char* const backslash = "holds a backslash";
+    const char* const nul = "holds a NUL byte";
+    const char* const out = "leads out of its folder";
+    const struct {
+        std::string name;
+        const char* why; // null: stays inside
+    } cases[] = {
+        {"Hall", nullptr},
+        {"images/sign.png", nullptr},
+        {"", nullptr},
+        {"a/../b", nullptr},
+        {"a/b/../../c", nullptr},
+        {"a/..", nullptr},
+        {"./x", nullptr},
+        {"a/./b/.", nullptr},
+        {"a//b", nullptr},
+        {"...", nullptr},
+        {"..x/y..", nullptr},
+        {"/etc/passwd", absolute},
+        {"/", absolute},
+        {"//x", absolute},
+        {"..", out},
+        {"../x", out},
+        {"a/../../x", out},
+        {"a/../..", out},
+        {"./../x", out},
+        {"././..", out},
+        {"a/./../../x", out},
+        {"a/b/../../../x", out},
+        {"x/..//..", out},
+        {"..\\x", backslash},
+        {"a\\b", backslash},
+        {"a\0/../../x"s, nul},
+        {"Hall\0"s, nul},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* why = FS::WhyNameLeavesFolder(c.name);
+        if (c.why)
+            EXPECT_STREQ(why, c.why);
+        else
+            EXPECT_EQ(why, nullptr) << why;
+    }
+}
+
 TEST_F(FileSystemTest, CombinePathRefusesAPathTooLongForTheSystem) {
     const std::string longName(5000, 'n');
     EXPECT_EQ(FS::CombinePath("base", longName), "");

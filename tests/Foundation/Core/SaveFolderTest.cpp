@@ -43,7 +43,7 @@ TEST_F(SaveFolderTest, NamesComeFromPublisherAndGameWithoutWhitespace) {
     };
     const Case cases[] = {
         {"Kestrin", "Meridel", "Kestrin/MeridelSaves/"},
-        {"Big Fish\tGames", " My\nGame ", "BigFishGames/MyGameSaves/"},
+        {"Pale Otter\tWorks", " My\nGame ", "PaleOtterWorks/MyGameSaves/"},
         {"A\r\vB\fC", "X Y Z", "ABC/XYZSaves/"},
         {" ", "Solo", "SoloSaves/"},
     };

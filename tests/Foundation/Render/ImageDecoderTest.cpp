@@ -400,6 +400,38 @@ TEST_F(ImageDecoder, FilesAreReadFromDisk) {
     EXPECT_EQ(DecodeImageFile(image, empty.c_str(), 0, &Tracked), FourCC("FILH"));
 }
 
+// Files are read into memory that is reused from one picture to the next: each is decoded from
+// its own bytes, whatever a larger file left there before.
+TEST_F(ImageDecoder, EachFileIsDecodedFromItsOwnBytes) {
+    TempFolder folder;
+    const Bytes whole = RgbaPng(40, 30);
+    const std::string large = folder.Write("large.png", whole);
+    const std::string cut = folder.Write("cut.png", Prefix(whole, whole.size() / 2));
+    const std::string small = folder.Write("small.png", RgbaPng(3, 2));
+    // A JPEG ends at its end marker, so bytes behind it make a file beyond the reused memory's
+    // size that still decodes.
+    Bytes padded = FlatJpeg(5, 4, {10, 20, 30, 255});
+    padded.resize(padded.size() + (size_t(9) << 20), 0);
+    const std::string huge = folder.Write("huge.jpg", padded);
+    struct Case {
+        const std::string& path;
+        ResultCode code;
+        uint32_t width;
+    };
+    for (const Case& c : {Case{large, 0, 40}, Case{cut, IMGQ, 0}, Case{small, 0, 3}, Case{huge, 0, 5},
+                          Case{cut, IMGQ, 0}, Case{large, 0, 40}}) {
+        EXPECT_EQ(DecodeImageFile(image, c.path.c_str(), 0, &Tracked), c.code) << c.path;
+        EXPECT_EQ(image.width, c.code ? image.width : c.width) << c.path;
+        EXPECT_EQ(image.pixels != nullptr, c.code == 0) << c.path;
+    }
+    // After a larger file, a small one gives the same pixels as its bytes in memory do.
+    ASSERT_EQ(DecodeImageFile(image, small.c_str(), 0, &Tracked), 0u);
+    uint8_t fromFile[4];
+    std::memcpy(fromFile, Pixel(2, 1), 4);
+    ASSERT_EQ(Decode(RgbaPng(3, 2)), 0u);
+    EXPECT_EQ(std::memcmp(fromFile, Pixel(2, 1), 4), 0);
+}
+
 TEST(NextPowerOfTwo, RoundsUpFromOne) {
     EXPECT_EQ(NextPowerOfTwo(0), 1u);
     EXPECT_EQ(NextPowerOfTwo(1), 1u);

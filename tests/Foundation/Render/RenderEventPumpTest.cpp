@@ -190,6 +190,88 @@ TEST_F(RenderEventPumpTest, OnlyTheFirstFingerActsAsTheLeftButton) {
     EXPECT_EQ(renderer->trackedFingerId, -1);
 }
 
+// The routing reads the buttons once a frame: every press and every release that arrived since
+// the last reading gets a reading of its own, in order, also when several came in one pump.
+TEST_F(RenderEventPumpTest, QuickPressesAndReleasesAreEachReadOnce) {
+    constexpr uint32_t L = 1u << SDL_BUTTON_LEFT, R = 1u << SDL_BUTTON_RIGHT;
+    enum Kind { Down, Up, FingerDown, FingerUp };
+    struct Input {
+        Kind kind;
+        uint8_t button;
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Input> inputs;          // all in one pump
+        std::vector<MouseSample> readings;  // then the readings, the last one the settled state
+    };
+    const std::vector<Case> cases = {
+        {"a click", {{Down, SDL_BUTTON_LEFT, 10, 20}, {Up, SDL_BUTTON_LEFT, 11, 21}}, {{L, 10, 20}, {0, 11, 21}, {0, 11, 21}}},
+        {"a tap of the first finger", {{FingerDown, 0, 400, 150}, {FingerUp, 0, 200, 300}},
+         {{L, 400, 150}, {0, 200, 300}, {0, 200, 300}}},
+        {"two clicks",
+         {{Down, SDL_BUTTON_LEFT, 1, 1}, {Up, SDL_BUTTON_LEFT, 2, 2}, {Down, SDL_BUTTON_LEFT, 3, 3}, {Up, SDL_BUTTON_LEFT, 4, 4}},
+         {{L, 1, 1}, {0, 2, 2}, {L, 3, 3}, {0, 4, 4}, {0, 4, 4}}},
+        {"a chord: both seen held, then both released",
+         {{Down, SDL_BUTTON_LEFT, 1, 1}, {Down, SDL_BUTTON_RIGHT, 2, 2}, {Up, SDL_BUTTON_RIGHT, 3, 3}, {Up, SDL_BUTTON_LEFT, 4, 4}},
+         {{L | R, 2, 2}, {0, 4, 4}, {0, 4, 4}}},
+        {"a press that stays", {{Down, SDL_BUTTON_LEFT, 5, 6}}, {{L, 5, 6}, {L, 5, 6}}},
+        {"the right button pressed and released while the left is held",
+         {{Down, SDL_BUTTON_LEFT, 1, 1}, {Down, SDL_BUTTON_RIGHT, 2, 2}, {Up, SDL_BUTTON_RIGHT, 3, 3}},
+         {{L | R, 2, 2}, {L, 3, 3}, {L, 3, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentMouseState = {};
+        for (const Input& input : c.inputs) {
+            switch (input.kind) {
+            case Down: Button(SDL_MOUSEBUTTONDOWN, input.button, input.x, input.y); break;
+            case Up: Button(SDL_MOUSEBUTTONUP, input.button, input.x, input.y); break;
+            case FingerDown: Finger(SDL_FINGERDOWN, 7, input.x / 800.0f, input.y / 600.0f); break;
+            case FingerUp: Finger(SDL_FINGERUP, 7, input.x / 800.0f, input.y / 600.0f); break;
+            }
+        }
+        Pump();
+        for (size_t i = 0; i < c.readings.size(); ++i) {
+            SCOPED_TRACE(i);
+            const MouseSample reading = CurrentMouseState.Read();
+            EXPECT_EQ(reading.buttons, c.readings[i].buttons);
+            EXPECT_FLOAT_EQ(reading.x, c.readings[i].x);
+            EXPECT_FLOAT_EQ(reading.y, c.readings[i].y);
+        }
+    }
+
+    // A press read in one frame and released later reads as before: held, then released.
+    CurrentMouseState = {};
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.Read().buttons, L);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1);
+    Pump();
+    EXPECT_EQ(CurrentMouseState.Read().buttons, 0u);
+    EXPECT_TRUE(CurrentMouseState.unread.empty());
+}
+
+// Clicks that nobody reads (a long load) wait in a bounded list that still ends released.
+TEST_F(RenderEventPumpTest, UnreadClicksAreBounded) {
+    for (int i = 0; i < 500; ++i) {
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, i, 0);
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, i, 0);
+        if (i % 50 == 49) Pump();
+    }
+    EXPECT_LE(CurrentMouseState.unread.size(), 64u);
+    uint32_t previous = 0;
+    int presses = 0;
+    while (!CurrentMouseState.unread.empty()) {
+        const MouseSample reading = CurrentMouseState.Read();
+        EXPECT_NE(reading.buttons, previous);
+        presses += reading.buttons != 0;
+        previous = reading.buttons;
+    }
+    EXPECT_GE(presses, 30);
+    EXPECT_EQ(CurrentMouseState.Read().buttons, 0u);
+}
+
 TEST_F(RenderEventPumpTest, MinimiseAndRestoreGateTheFrame) {
     Window(SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_THAT(Pump(), ElementsAre(AppEventMinimised));

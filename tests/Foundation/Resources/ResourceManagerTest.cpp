@@ -2,8 +2,12 @@
 // counted references, load requests and cancelling. The loader thread stays suspended here.
 #include "Engine/Foundation/Resources/ResourceManager.h"
 
-#include "fixtures/ResourceProbe.h"
+#include "Engine/Foundation/Resources/ResourceFont.h"
+#include "Engine/Foundation/Resources/ResourceImage.h"
+#include "Engine/Foundation/Video/ResourceVideo.h"
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/LogCapture.h"
+#include "fixtures/ResourceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,50 @@ TEST(ResourcePaths, WithoutResourcesTxtNamesAreLowerCasedAfterTheRootAsGiven) {
     manager.LoadResourceList("de");
     EXPECT_EQ(manager.ResolvePath("Images/Sign.PNG"), root + "images/sign.png");
     EXPECT_EQ(manager.GetLanguageSuffix(), "");
+}
+
+// Resource names reach the manager from the player's files too: none may lead out of the data
+// root, not even through the language inserted into it. Such a name resolves to nothing, and no
+// resource is made for it.
+TEST(ResourcePaths, NamesThatLeadOutOfTheDataRootAreRefused) {
+    TempFolder folder;
+    const String root = folder.Path().string() + "/";
+    folder.Write("resources.txt", std::string("x/../../../../up;4\nde;8\n\nimages/sign.png;12\n"));
+    const struct {
+        const char* language;
+        const char* name;
+        const char* resolved; // null: refused
+    } cases[] = {
+        {"de", "Images/../Sign.png", "images/../sign.png"},
+        {"de", "./Images/Sign.PNG", "./images/sign.png"},
+        {"de", "Images/Sign.PNG", "images/sign.de.png"},
+        {"de", "../Outside.png", nullptr},
+        {"de", "Images/../../Outside.png", nullptr},
+        {"de", "/tmp/outside.png", nullptr},
+        {"de", "Images\\..\\..\\Outside.png", nullptr},
+        {"x/../../../../up", "images/sign.png", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.name);
+        LogCapture log;
+        ResourceManager manager(SaveFolderOf(folder));
+        manager.SetDataRoot(root);
+        manager.LoadResourceList(c.language);
+        if (c.resolved) {
+            EXPECT_EQ(manager.ResolvePath(c.name), root + c.resolved);
+            EXPECT_TRUE(log.Texts().empty());
+            continue;
+        }
+        EXPECT_EQ(manager.ResolvePath(c.name), "");
+        EXPECT_FALSE(manager.GetImage(c.name));
+        EXPECT_FALSE(manager.GetFont(c.name));
+        EXPECT_FALSE(manager.GetVideo(c.name));
+        EXPECT_EQ(manager.GetResourceCount(), 0u);
+        const std::vector<std::string> texts = log.Texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts[0].find("` "), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(" and was refused"), std::string::npos) << texts[0];
+    }
 }
 
 struct ListCase {

@@ -111,8 +111,6 @@ TEST_F(VideoPlayer, MalformedFilesAreFatalReportsNamingThePath) {
     auto cut = [&](size_t size) { return Bytes(good.begin(), good.begin() + long(size)); };
     VideoContainer unordered = LabelledVideo(1, 4, {2, 1});
     VideoContainer empty = LabelledVideo(1, 0, {});
-    VideoContainer overclaimed = LabelledVideo(1, 3, {0});
-    overclaimed.claimedFrameCount = 1000;
     VideoContainer keyframeBeyondEnd = LabelledVideo(1, 3, {0});
     keyframeBeyondEnd.claimedFrameCount = 2;
     keyframeBeyondEnd.colourKeyframes = {0, 2};
@@ -130,12 +128,8 @@ TEST_F(VideoPlayer, MalformedFilesAreFatalReportsNamingThePath) {
         {"no frames", BuildVideoContainer(empty), "Video file %s has no frames, no frame duration or no picture size!"},
         {"zero duration", [&] { Bytes b = good; b[18] = b[19] = b[20] = b[21] = 0; return b; }(),
          "Video file %s has no frames, no frame duration or no picture size!"},
-        {"more frames than the file holds", BuildVideoContainer(overclaimed),
-         "Video file %s has frame records outside the file!"},
         {"keyframes out of order", BuildVideoContainer(unordered), "Bad keyframe index in video file %s!"},
         {"keyframe past the last frame", BuildVideoContainer(keyframeBeyondEnd),
-         "Bad keyframe index in video file %s!"},
-        {"keyframe offset outside the file", [&] { Bytes b = good; b[36] = b[37] = b[38] = 0xFF; return b; }(),
          "Bad keyframe index in video file %s!"},
     };
     for (const Case& c : cases) {
@@ -381,6 +375,53 @@ TEST_F(VideoPlayer, BrokenFramesAreFatalReportsAndNothingOutsideIsTouched) {
         stream->SeekDecoders(1);
         ASSERT_EQ(fatal.Texts().size(), before + 1);
         EXPECT_EQ(fatal.Texts().back(), c.text);
+    }
+}
+
+TEST_F(VideoPlayer, AFileCutShortPlaysItsFramesUpToTheCut) {
+    const std::string header = "Error reading frame header from file!", data = "Error reading frame data from file!";
+    struct Case {
+        const char* what;
+        uint8_t streams;
+        int cutInto; // bytes of frame 3's record that are left; -1: the file ends after frame 2
+        uint32_t claimedFrames;
+        std::string text;
+    } cases[] = {
+        {"one stream, header cut", 1, 4, 0, header},
+        {"one stream, data cut", 1, 6 + 1, 0, data},
+        {"two streams, header cut", 2, 11, 0, header},
+        {"two streams, data cut", 2, 12 + 3, 0, data},
+        {"more frames claimed than written", 2, -1, 1000, header},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stream = std::make_unique<VideoStream>();
+        // A keyframe past the cut as well: its record is missing too.
+        VideoContainer container = LabelledVideo(c.streams, 6, {0, 4}, {0, 4});
+        if (c.claimedFrames) {
+            container.records.resize(3);
+            container.claimedFrameCount = c.claimedFrames;
+        }
+        Bytes bytes = BuildVideoContainer(container);
+        if (c.cutInto >= 0) bytes.resize(VideoRecordOffset(container, 3) + uint32_t(c.cutInto));
+        record = {};
+        const size_t earlier = fatal.Texts().size();
+        ASSERT_TRUE(OpenBytes(bytes));
+        EXPECT_EQ(fatal.Texts().size(), earlier);
+        stream->SetFlag(VideoFlagPlaying, true);
+        Update(0);
+        for (int i = 0; i < 3; ++i)
+            Update(0.04);
+        const std::vector<std::string> colour = {"c0", "c1", "c2"}, both = {"c0", "a0", "c1", "a1", "c2", "a2"};
+        EXPECT_EQ(record.taken, c.streams == 2 ? both : colour);
+        const std::vector<std::string> texts = fatal.Texts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + long(earlier), texts.end()), std::vector<std::string>{c.text});
+
+        // Seeking to the keyframe past the cut reads nothing outside the file either.
+        const size_t before = fatal.Texts().size();
+        stream->SeekDecoders(5);
+        ASSERT_EQ(fatal.Texts().size(), before + 1);
+        EXPECT_EQ(fatal.Texts().back(), header);
     }
 }
 

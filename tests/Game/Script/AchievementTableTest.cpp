@@ -121,6 +121,44 @@ TEST_F(AchievementTableTest, OperationsRaiseTheirGlobalEventsWithTheName) {
     EXPECT_TRUE(game->FindAchievement("Finisher")->Achieved);
 }
 
+TEST_F(AchievementTableTest, NegativeAmountsTakeProgressBackAndNeverAchieve) {
+    struct Case {
+        uint32_t before;
+        const char* call; // on the record "Collector", maximum 5
+        uint32_t after;
+        bool achieved;
+        const char* warning; // empty: none
+    } cases[] = {
+        {3, "A.AddProgress('Collector', -1)", 2, false, ""},
+        {0, "A.AddProgress('Collector', -1)", 0, false, ""},
+        {3, "A.AddProgress('Collector', -10)", 0, false, ""},
+        {3, "A.AddProgress('Collector', -2^40)", 0, false, ""},
+        {3, "A.AddProgress('Collector', -0.4)", 3, false, ""},
+        {3, "A.AddProgress('Collector', 9)", 5, true, ""},
+        {3, "A.AddProgress('Collector', 2^32 - 1)", 5, true, ""},
+        {3, "A.SetProgress('Collector', -1, false)", 3, false,
+         "Trying to set negative progress (-1) to achievement `Collector`; it is left as it was."},
+        {3, "A.SetProgress('Collector', -7, true)", 3, false,
+         "Trying to set negative progress (-7) to achievement `Collector`; it is left as it was."},
+        {3, "A.AddProgress('Collector', 'many')", 3, false,
+         "Warning! Argument 2 has type string (value `many`) (wanted type `integer number`)\n"},
+    };
+    Achievement& collector = *game->FindAchievement("Collector");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        collector.Reset();
+        collector.CurrentProgress = c.before;
+        log.Clear();
+        Run(c.call);
+        EXPECT_EQ(collector.CurrentProgress, c.after);
+        EXPECT_EQ(collector.Achieved, c.achieved);
+        if (*c.warning)
+            EXPECT_THAT(Warnings(), ElementsAre(c.warning));
+        else
+            EXPECT_THAT(Warnings(), IsEmpty());
+    }
+}
+
 TEST_F(AchievementTableTest, DebugResetGivesTheDefinitionsRecordsBack) {
     Achievement definition;
     definition.Name = "Collector";

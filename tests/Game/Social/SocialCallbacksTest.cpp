@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace ZYL::Testing {
 
@@ -124,6 +125,70 @@ TEST_F(SocialCallbacks, ScriptProxiesQueueOnTheirTargetPassOnAndGiveTheirSlotBac
         }
         Social::ReleaseSocialProxy(proxy);
     }
+}
+
+// A next callback that runs a probe when an outcome reaches it.
+class ProbingCallback final : public Social::ISocialCallback {
+public:
+    explicit ProbingCallback(std::function<void()> probe) : probe(std::move(probe)) {}
+    void OnSuccess(const char*, const SocialResponse&) override { probe(); }
+    void OnFailure(const char*, const SocialResponse&) override { probe(); }
+    void OnProgress(const char*, double) override {}
+    ISocialCallback* Clone() override { return this; }
+
+private:
+    std::function<void()> probe;
+};
+
+TEST_F(SocialCallbacks, AScriptProxyKeepsItsSlotUntilTheNextCallbackHasRun) {
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success ? "success" : "failure");
+        Target target;
+        ScriptableSocialProxy* proxy = Social::AllocateSocialProxy();
+        ASSERT_NE(proxy, nullptr);
+        bool heldDuringNext = false;
+        ScriptableSocialProxy* startedMeanwhile = nullptr;
+        ProbingCallback next([&] {
+            heldDuringNext = proxy->IsInUse() && proxy->GetTarget() == &target;
+            // A request the next callback starts takes a slot of its own.
+            startedMeanwhile = Social::AllocateSocialProxy();
+            // An outcome coming back round the chain is not delivered twice.
+            proxy->OnSuccess("Again", SocialResponse());
+        });
+        proxy->SetTarget(&target);
+        proxy->SetNext(&next);
+        if (success)
+            proxy->OnSuccess("Shared", SocialResponse());
+        else
+            proxy->OnFailure("Shared", SocialResponse());
+        EXPECT_TRUE(heldDuringNext);
+        EXPECT_NE(startedMeanwhile, proxy);
+        EXPECT_EQ(target.Queue(), std::vector<std::string>{success ? "SharedSuccess" : "SharedFailure"});
+        EXPECT_FALSE(proxy->IsInUse());
+        EXPECT_EQ(Social::SocialProxiesInUse(), proxiesInUse + 1);
+        Social::ReleaseSocialProxy(startedMeanwhile);
+    }
+}
+
+TEST_F(SocialCallbacks, ASlotTheNextCallbackPassedOnStaysWithItsNewRequest) {
+    Target target, other;
+    ScriptableSocialProxy* proxy = Social::AllocateSocialProxy();
+    ScriptableSocialProxy* reused = nullptr;
+    ProbingCallback next([&] {
+        // The request gave its slot up meanwhile, and a new request took the same slot.
+        Social::ReleaseSocialProxy(proxy);
+        reused = Social::AllocateSocialProxy();
+        reused->SetTarget(&other);
+    });
+    proxy->SetTarget(&target);
+    proxy->SetNext(&next);
+    proxy->OnSuccess("Shared", SocialResponse());
+    ASSERT_EQ(reused, proxy);
+    EXPECT_TRUE(reused->IsInUse());
+    EXPECT_EQ(reused->GetTarget(), &other);
+    reused->OnFailure("Later", SocialResponse());
+    EXPECT_EQ(other.Queue(), std::vector<std::string>{"LaterFailure"});
+    EXPECT_EQ(Social::SocialProxiesInUse(), proxiesInUse);
 }
 
 TEST_F(SocialCallbacks, AProxyWhoseTargetIsGoneQueuesNothing) {

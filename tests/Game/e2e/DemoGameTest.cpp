@@ -1,18 +1,26 @@
 // End-to-end runs of the real game program on the demo game under the X display (Xvfb in CI):
-// real mouse input through xdotool picks up an object, a focus loss pauses, SIGTERM exits in
-// order, the save files keep what happened and a full-screen profile fills the display. Each run
-// has private data, save and temp folders.
+// real mouse input through xdotool (plain clicks) plays the whole story from a fresh profile
+// (finding, hints, the map, using items, the ending), a focus loss pauses, SIGTERM exits in order,
+// the save files, the profile and the property store keep what happened, and the next run resumes
+// it; a full-screen profile fills the display. The sound goes through SDL's disk driver into a
+// file. Each run has private data, save and temp folders.
+#include "Engine/Foundation/Storage/PropertyStore.h"
+#include "demo/generator/Layout.h"
 #include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -48,25 +56,103 @@ struct Spot {
     int height = 0; // of the picture looked at
 };
 
-// The centre of the screen's pixels of one colour (within a small tolerance), from a screenshot.
-Spot FindColour(const fs::path& png, int r, int g, int b) {
+// An RGB screenshot.
+struct Picture {
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    const unsigned char* At(int x, int y) const {
+        if (x < 0 || y < 0 || unsigned(x) >= width || unsigned(y) >= height) return nullptr;
+        return &pixels[(size_t(y) * width + unsigned(x)) * 3];
+    }
+};
+
+Picture ReadPicture(const fs::path& png) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    Spot spot;
-    if (!png_image_begin_read_from_file(&image, png.c_str())) return spot;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, png.c_str())) return picture;
     image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return spot;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) return {};
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
+}
+
+// The centre of the screen's pixels of one colour (within a small tolerance), from a screenshot.
+Spot FindColour(const fs::path& png, int r, int g, int b) {
+    const Picture picture = ReadPicture(png);
     long long sumX = 0, sumY = 0, count = 0;
-    for (unsigned y = 0; y < image.height; ++y)
-        for (unsigned x = 0; x < image.width; ++x) {
-            const unsigned char* p = &pixels[(size_t(y) * image.width + x) * 3];
+    for (unsigned y = 0; y < picture.height; ++y)
+        for (unsigned x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.At(int(x), int(y));
             if (std::abs(p[0] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[2] - b) <= 6) {
                 sumX += x, sumY += y, ++count;
             }
         }
-    if (count < 50) return spot;
-    return {true, int(sumX / count), int(sumY / count), int(image.height)};
+    if (count < 50) return {};
+    return {true, int(sumX / count), int(sumY / count), int(picture.height)};
+}
+
+// Where the game's picture lies in a window (the engine's letterbox: a safe width of 1024 of the
+// 1366 x 768 game units always shows, the cut shared 176 : 166), to turn game units into pixels.
+struct Letterbox {
+    float originX = 0, originY = 0, barX = 0, barY = 0, unitsPerPixel = 1;
+
+    Letterbox(int width, int height) {
+        const float vw = 1366, vh = 768, safeX0 = 176, safeX1 = 1200;
+        const float wa = float(width) / float(height);
+        float shownW = vw;
+        if (vw / vh > wa) {
+            shownW = vh * wa;
+            if (safeX1 - safeX0 > shownW) {
+                shownW = safeX1 - safeX0;
+                barY = std::round((float(height) - float(width) * vh / shownW) * 0.5f);
+            }
+        } else if (vw / wa < vh) {
+            // Wider than the game: the whole height is safe, so bars left and right.
+            barX = std::round((float(width) - float(height) * vw / vh) * 0.5f);
+        }
+        originX = (vw - shownW) * safeX0 / (vw - safeX1 + safeX0);
+        unitsPerPixel = shownW / (float(width) - 2 * barX);
+    }
+    int X(float gameX) const { return int(std::lround((gameX - originX) / unitsPerPixel + barX)); }
+    int Y(float gameY) const { return int(std::lround((gameY - originY) / unitsPerPixel + barY)); }
+};
+
+// The mean brightness (R + G + B) of the screenshot's pixels on a circle, in window pixels.
+double CircleBrightness(const Picture& picture, int cx, int cy, double radius) {
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < 72; ++i) {
+        const double a = i * 3.14159265 / 36;
+        if (const unsigned char* p = picture.At(int(cx + std::cos(a) * radius), int(cy + std::sin(a) * radius))) {
+            sum += p[0] + p[1] + p[2];
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+// How many pixels of a window rectangle are near a colour.
+int CountColour(const Picture& picture, int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (const unsigned char* p = picture.At(x, y))
+                count += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    return count;
+}
+
+// The value of the first element `name` after `anchor` in a save file's text; empty when missing.
+std::string ValueAfter(const std::string& text, const std::string& anchor, const std::string& name) {
+    const size_t at = text.find(anchor);
+    if (at == std::string::npos) return {};
+    const std::string open = "<" + name + ">";
+    const size_t start = text.find(open, at);
+    if (start == std::string::npos) return {};
+    const size_t end = text.find("</>", start);
+    return text.substr(start + open.size(), end - start - open.size());
 }
 
 class DemoGame : public ::testing::Test {
@@ -79,7 +165,10 @@ protected:
         fs::copy(BinaryDir() / "demo-game", root / "game", fs::copy_options::recursive);
         for (const char* folder : {"xdg", "tmp", "home"})
             fs::create_directories(root / folder);
-        // A player's profile in slot 0 that plays in a window, as the options would leave it.
+    }
+
+    // A player's profile in slot 0 that plays in a window, as the options would leave it.
+    void WriteWindowedProfile() {
         ZYL::Testing::WriteFile(Saves() / "profile_list.txt", "Keeper\n\n\nKeeper\n");
         ZYL::Testing::WriteFile(Profile() / "profile.xml", "<?xml version=\"1.0\" ?><profile><Fullscreen>false</></>");
     }
@@ -95,16 +184,23 @@ protected:
     fs::path Saves() const { return root / "xdg/Kestrin/MeridelSaves"; }
     fs::path Profile() const { return Saves() / "0"; }
     fs::path Out() const { return root / "out.txt"; }
+    fs::path Sound() const { return root / ("sound-" + std::to_string(runs) + ".raw"); }
 
     void Start() {
+        mapping.reset();
         const std::string binary = BinaryDir() / "meridel", game = root / "game", out = Out();
         const std::string instance = "ZYLDemo-" + root.filename().string();
+        ++runs;
+        const std::string sound = Sound();
         child = fork();
         if (child == 0) {
             setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
             setenv("TMPDIR", (root / "tmp").c_str(), 1);
             setenv("HOME", (root / "home").c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The game's sound goes through SDL's disk driver into the run's own file.
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", "20", 1);
             setenv("CI", "true", 1);
             setenv("ZYL_SINGLE_INSTANCE_NAME", instance.c_str(), 1);
             setenv("ZYL_DEBUG_CONSOLE_NAME", instance.c_str(), 1);
@@ -117,10 +213,11 @@ protected:
         }
     }
 
-    // Waits for a text in the log; false when the program ended or the time ran out.
-    bool WaitForLog(const std::string& text, int milliseconds = 20000) {
+    // Waits until a text stands in the log `count` times; false when the program ended or the time
+    // ran out.
+    bool WaitForLog(const std::string& text, int milliseconds = 20000, int count = 1) {
         for (int waited = 0; waited < milliseconds; waited += 20) {
-            if (ReadFile(Saves() / "zyl.log").find(text) != std::string::npos) return true;
+            if (CountInLog(text) >= count) return true;
             int status = 0;
             if (waitpid(child, &status, WNOHANG) == child) {
                 child = -1;
@@ -181,12 +278,97 @@ protected:
         return FindColour(shot, r, g, b);
     }
 
+    // The game's window size, and so where its picture lies.
+    Letterbox Mapping() {
+        window = Window();
+        const std::string geometry = Output("xdotool getwindowgeometry " + window + " 2>/dev/null");
+        int width = 0, height = 0;
+        const size_t at = geometry.find("Geometry: ");
+        if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+        return Letterbox(width > 0 ? width : 1366, height > 0 ? height : 768);
+    }
+
+    // Moves the mouse over a point of the game (in game units). The window keeps its size once the
+    // game is shown, so the mapping is looked up once per run.
+    void MoveTo(float gameX, float gameY) {
+        if (!mapping || window.empty()) mapping = Mapping();
+        const Letterbox box = *mapping;
+        Xdotool("mousemove --window " + window + " --sync " + std::to_string(box.X(gameX)) + " " + std::to_string(box.Y(gameY)));
+        Frames(60);
+    }
+
+    // One plain click of the left button where the mouse is (press and release at once, as a
+    // touchpad tap sends them).
+    void ClickHere() { Xdotool("click 1"); }
+
+    // Clicks a point of the game and waits until the game logs the text once more than before.
+    bool ClickFor(float gameX, float gameY, const std::string& logged) {
+        const int before = CountInLog(logged);
+        MoveTo(gameX, gameY);
+        ClickHere();
+        return WaitForLog(logged, 20000, before + 1);
+    }
+    bool ClickFor(const Demo::Layout::Box& box, const std::string& logged) {
+        return ClickFor(box.CentreX(), box.CentreY(), logged);
+    }
+    bool ClickFor(const Demo::Layout::Spot& spot, const std::string& logged) { return ClickFor(spot.x, spot.y, logged); }
+
+    // A screenshot of the game's window and the mapping of game units into it.
+    std::pair<Picture, Letterbox> Shot() {
+        window = Window();
+        if (window.empty()) return {Picture{}, Letterbox(1366, 768)};
+        Frames(100);
+        const fs::path shot = root / "shot.png";
+        std::error_code ignored;
+        fs::remove(shot, ignored);
+        Output((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string() + " 2>&1");
+        Picture picture = ReadPicture(shot);
+        const Letterbox box(int(std::max(1u, picture.width)), int(std::max(1u, picture.height)));
+        return {std::move(picture), box};
+    }
+
+    std::string Log() { return ReadFile(Saves() / "zyl.log"); }
+
     fs::path root;
     pid_t child = -1;
     std::string window;
+    std::optional<Letterbox> mapping;
+    int runs = 0;
 };
 
+// The log's lines at error level ("12:00:00 Error: ..."); the disk audio driver's own notice
+// ("Info: SDL Audio Error: ...") is information.
+std::string ErrorLines(const std::string& log) {
+    std::string errors;
+    for (size_t start = 0; start < log.size();) {
+        const size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        if (line.size() > 15 && line.compare(9, 6, "Error:") == 0) errors += line + "\n";
+        start = end + 1;
+    }
+    return errors;
+}
+
+// How many 16-bit samples of a raw sound file are clearly not silence.
+size_t SoundingSamples(const fs::path& raw) {
+    const std::string samples = ReadFile(raw);
+    size_t sounding = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        int16_t value;
+        std::memcpy(&value, samples.data() + i, 2);
+        sounding += value > 500 || value < -500;
+    }
+    return sounding;
+}
+
+// The path of the object the last hint in the log points at.
+std::string LastHint(const std::string& log) {
+    const size_t at = log.rfind("Hint: ");
+    return at == std::string::npos ? std::string() : log.substr(at + 6, log.find('\n', at) - at - 6);
+}
+
 TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextRunResumes) {
+    WriteWindowedProfile();
     Start();
     ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());
     // The red match box on the quay, wherever the letterbox puts it.
@@ -195,9 +377,7 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     const std::string at = std::to_string(matches.x) + " " + std::to_string(matches.y);
     Xdotool("mousemove --window " + window + " --sync " + at);
     Frames(300);
-    Xdotool("mousedown 1");
-    Frames(300);
-    Xdotool("mouseup 1");
+    ClickHere();
     Frames();
 
     // Focus to the root window: the game loses the focus and shows its pause screen.
@@ -209,7 +389,7 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     const std::string out = ReadFile(Out());
     EXPECT_NE(out.find("[[EXIT]]"), std::string::npos) << out;
     const std::string log = ReadFile(Saves() / "zyl.log.old");
-    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), "") << log;
 
     const std::string harbour = ReadFile(Profile() / "scene-Locations-Harbour-save.xml");
     const size_t record = harbour.find("<object name=\"matches\">");
@@ -248,6 +428,166 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     EXPECT_GT(CountInLog("Requested resolution change: 0x0 fullscreen"), 0);
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     EXPECT_NE(ReadFile(Profile() / "scene-save.xml").find("has_matches"), std::string::npos);
+}
+
+
+// The whole story as a new player plays it, from a fresh profile: each step waits for the game's
+// log line that it was handled; the screen, the save files and the property store show the rest.
+TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
+    namespace L = Demo::Layout;
+    Start();
+    // Until the harbour is shown, and a little after: no frame draws its things without its
+    // background (the crates on black); the loading frames show until everything is in memory.
+    int framesWithCrates = 0, halfDrawn = 0;
+    for (int waited = 0, after = 0; waited < 60000 && after < 5; waited += 100) {
+        if (CountInLog("[[DEMO SHOWN]]") > 0) ++after;
+        const auto [picture, box] = Shot();
+        if (CountColour(picture, box.X(L::Crates.x + 10), box.Y(L::Crates.y + 64), box.X(L::Crates.x + 100),
+                        box.Y(L::Crates.y + 150), 0xa8, 0x70, 0x3f, 12) < 200)
+            continue;
+        ++framesWithCrates;
+        const unsigned char* sky = picture.At(box.X(1000), box.Y(200));
+        if (!sky || sky[0] + sky[1] + sky[2] < 60) ++halfDrawn;
+    }
+    ASSERT_TRUE(WaitForLog("[[DEMO SHOWN]] Harbour", 60000)) << ReadFile(Out()) << Log();
+    EXPECT_GT(framesWithCrates, 0);
+    EXPECT_EQ(halfDrawn, 0) << "the harbour's things were drawn before its background";
+
+    // The map marks the places where something remains: the harbour (three things to find) and
+    // the cottage (the film); nothing can be done at the lighthouse yet.
+    ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
+    EXPECT_NE(Log().find("Map marks: Harbour Cottage\n"), std::string::npos) << Log();
+    ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
+
+    // The hint rings one of the three things to find.
+    const auto [before, box] = Shot();
+    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: ")) << Log();
+    const std::string hinted = LastHint(Log());
+    const std::pair<std::string, L::Box> things[] = {{"/Locations/Harbour/wick", L::Wick},
+                                                     {"/Locations/Harbour/matches", L::Matches},
+                                                     {"/Locations/Harbour/key", L::Key}};
+    const L::Box* target = nullptr;
+    for (const auto& [path, thing] : things)
+        if (hinted == path) target = &thing;
+    ASSERT_NE(target, nullptr) << "the first hint points at " << hinted;
+    const auto [after, sameBox] = Shot();
+    const int cx = box.X(target->CentreX()), cy = box.Y(target->CentreY());
+    const double ring = (L::HintRing.w / 2 - 14) / box.unitsPerPixel;
+    EXPECT_GT(CircleBrightness(after, cx, cy, ring), CircleBrightness(before, cx, cy, ring) + 150)
+        << "no ring round " << hinted;
+
+    // Picking goes by pixels: a click in the hole of the key's ring, or on the trap's post over the
+    // key, does not take it (the hint that follows shows both clicks were handled).
+    for (const L::Spot miss : {L::Spot{L::Key.x + 22, L::Key.y + 25}, L::Spot{L::Trap.x + 6, L::Key.y + 25}}) {
+        MoveTo(miss.x, miss.y);
+        ClickHere();
+    }
+    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: ")) << Log();
+    EXPECT_EQ(CountInLog("Found: key"), 0) << "the key was taken through a transparent pixel or the trap";
+
+    // The three things, each clicked where it shows from behind what hides it.
+    ASSERT_TRUE(ClickFor(L::WickShows, "Found: wick")) << Log();
+    ASSERT_TRUE(ClickFor(L::MatchesShows, "Found: matches")) << Log();
+    ASSERT_TRUE(ClickFor(L::KeyShows, "Found: key")) << Log();
+    // Nothing is left here: the hint points at the door to the cottage, the way on.
+    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: ")) << Log();
+    EXPECT_EQ(LastHint(Log()), "/Locations/Harbour/door");
+
+    ASSERT_TRUE(ClickFor(L::HarbourDoor, "Entered: Cottage")) << Log();
+    ASSERT_TRUE(ClickFor(L::Television, "Watched the film")) << Log();
+    // The key in hand rides beside the cursor (over the plain wall, where no brass is).
+    ASSERT_TRUE(ClickFor(L::Slot(2), "Holding: key")) << Log();
+    MoveTo(1000, 150);
+    {
+        const auto [picture, inWindow] = Shot();
+        const int brass = CountColour(picture, inWindow.X(1010), inWindow.Y(140), inWindow.X(1080), inWindow.Y(210),
+                                      0xd9, 0xa4, 0x41, 40);
+        EXPECT_GT(brass, 100) << "the held key is not drawn beside the cursor";
+    }
+    ASSERT_TRUE(ClickFor(L::Cupboard, "Opened the cupboard")) << Log();
+    ASSERT_TRUE(ClickFor(L::OilShows, "Found: oil")) << Log();
+
+    // By the map to the lighthouse, the one place left with something to do.
+    ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
+    EXPECT_NE(Log().find("Map marks: Lighthouse\n"), std::string::npos) << Log();
+    ASSERT_TRUE(ClickFor(L::MapLighthouse, "Entered: Lighthouse")) << Log();
+
+    // Wick, oil, then the match on the lamp; the wick shows in the burner, the oil in the reservoir.
+    struct Use {
+        int slot;
+        const char* name;
+        L::Box where; // in the lamp's picture
+        int r, g, b;
+    };
+    for (const Use& use : {Use{0, "wick", {104, 156, 12, 24}, 0xf4, 0xe7, 0xc5}, Use{3, "oil", {60, 224, 100, 28}, 0xc9, 0x8a, 0x2a},
+                           Use{1, "matches", {62, 150, 28, 40}, 0xff, 0xf1, 0xb8}}) {
+        const auto [was, box] = Shot();
+        auto shown = [&](const Picture& picture) {
+            return CountColour(picture, box.X(L::Lamp.x + use.where.x), box.Y(L::Lamp.y + use.where.y),
+                               box.X(L::Lamp.x + use.where.x + use.where.w), box.Y(L::Lamp.y + use.where.y + use.where.h),
+                               use.r, use.g, use.b, 30);
+        };
+        ASSERT_TRUE(ClickFor(L::Slot(use.slot), std::string("Holding: ") + use.name)) << Log();
+        const std::string used = std::string(use.name) == "matches" ? "The lamp is lit" : std::string("Into the lamp: ") + use.name;
+        ASSERT_TRUE(ClickFor(L::Lamp, used)) << Log();
+        const auto [is, sameBox] = Shot();
+        // (A glint may sparkle over the lamp in either picture.)
+        EXPECT_GT(shown(is), shown(was) + 150) << use.name << " changes nothing on the lamp";
+    }
+    ASSERT_TRUE(WaitForLog("Achievement unlocked: keeper_of_the_light")) << Log();
+    // Nothing remains anywhere.
+    ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
+    EXPECT_NE(Log().find("Map marks: none\n"), std::string::npos) << Log();
+    ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
+    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: none")) << Log();
+    // The pause screen's two buttons.
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
+
+    EXPECT_EQ(Stop(), 0) << ReadFile(Out());
+    const std::string log = ReadFile(Saves() / "zyl.log.old");
+    EXPECT_EQ(ErrorLines(log), "") << log;
+
+    // The music and the sounds played: seconds of them reached the audio driver.
+    EXPECT_GT(SoundingSamples(Sound()), 4 * 44100u) << fs::file_size(Sound());
+
+    // The task list in the saved game is complete, node by node.
+    const std::string game = ReadFile(Profile() / "scene-save.xml");
+    for (const char* id : {"lamp", "wick", "matches", "key", "oil", "light"})
+        EXPECT_EQ(ValueAfter(game, std::string("<ID><![CDATA[") + id + "]]></>", "State"), "3") << id;
+    // The harbour's greeting no longer says the lamp is out.
+    EXPECT_NE(ReadFile(Profile() / "scene-Locations-Harbour-save.xml").find("[labels]greeting_end"), std::string::npos);
+    // The music the player left with is the lighthouse's own.
+    EXPECT_NE(ValueAfter(game, "<game>", "CurrentMusic").find("music_lighthouse"), std::string::npos) << game;
+
+    // The achievement is in the profile and in the property store.
+    auto achievementKept = [&] {
+        const std::string profile = ReadFile(Profile() / "profile.xml");
+        EXPECT_EQ(ValueAfter(profile, "<![CDATA[keeper_of_the_light]]>", "Achieved"), "true") << profile;
+        ZYL::PropertyStore store;
+        ASSERT_TRUE(store.Open(Saves().string()));
+        std::string value;
+        EXPECT_TRUE(store.Load("achievement.keeper_of_the_light", value));
+        EXPECT_NE(value.find("true"), std::string::npos) << value;
+        store.Close();
+    };
+    achievementKept();
+
+    // The next run resumes at the lighthouse with the lamp burning, nothing left to hint, and
+    // keeps the achievement.
+    Start();
+    ASSERT_TRUE(WaitForLog("[[DEMO SHOWN]] Lighthouse", 60000)) << ReadFile(Out()) << Log();
+    {
+        const auto [picture, inWindow] = Shot();
+        const int glass = CountColour(picture, inWindow.X(L::Lamp.x + 62), inWindow.Y(L::Lamp.y + 150),
+                                      inWindow.X(L::Lamp.x + 90), inWindow.Y(L::Lamp.y + 190), 0xff, 0xf1, 0xb8, 30);
+        EXPECT_GT(glass, 400) << "the resumed lamp is not lit";
+    }
+    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: none")) << Log();
+    EXPECT_EQ(Stop(), 0) << ReadFile(Out());
+    achievementKept();
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // Frame animations through their end behaviours, the animation list's switching and end bits,
-// loading state, and the save records of both.
+// loading state, the save records of both, and resource names in records that would lead out of
+// the game's data.
 #include "Engine/Scene/Drawables/AnimationList.h"
 #include "Engine/Scene/Drawables/DrawableKinds.h"
 #include "Engine/Scene/Drawables/FrameAnimation.h"
+#include "Engine/Scene/Drawables/Label.h"
+#include "Engine/Scene/Drawables/VideoAnimation.h"
 #include "Engine/Scene/Model/Serializer.h"
 #include "fixtures/SceneFixtures.h"
 
@@ -218,6 +221,64 @@ TEST_F(Drawables, RecordsRoundTrip) {
     std::unique_ptr<Graphic> pastList;
     past.ReadGraphicRecord(pastList);
     EXPECT_EQ(static_cast<AnimationList*>(pastList.get())->GetCurrentAnimationIndex(), -1);
+}
+
+// A player's file names the files of frames, videos and fonts. A name that would lead out of the
+// game's data is refused with a warning naming the file being read, and the field keeps its value.
+TEST_F(Drawables, ResourceNamesThatLeaveTheDataAreRefused) {
+    const std::string file = "/saves/0/scene-Hall-save.xml";
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"../../outside.png", true},
+        {"images/../../outside.png", true},
+        {"/tmp/outside.png", true},
+        {"images\\..\\..\\outside.png", true},
+        {"images/../sign.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const std::string cdata = "<![CDATA[" + name + "]]>";
+        auto warned = [&](const char* field) {
+            return Warned("Field `" + std::string(field) + "` of {" + file + "} names `" + name +
+                          "`, which ");
+        };
+        ClearWarnings();
+
+        Serializer frames;
+        const std::string frameRecord = "<e><Animation><Type>0</><Frames><elements count=\"1\"><e><Frame>"
+                                        "<SourceImageFile>" +
+                                        cdata + "</></></></></></></e>";
+        ASSERT_TRUE(frames.BeginReadText(frameRecord, SaveTrust::PlayerFile, file.c_str()));
+        std::unique_ptr<Animation> frameAnimation;
+        frames.ReadAnimationRecord(frameAnimation);
+        ASSERT_NE(frameAnimation, nullptr);
+        ASSERT_EQ(frameAnimation->Frames.size(), 1u);
+        EXPECT_EQ(frameAnimation->Frames[0].SourceImageFile, c.refused ? "" : name);
+        EXPECT_EQ(warned("SourceImageFile"), c.refused);
+
+        Serializer videos;
+        ASSERT_TRUE(videos.BeginReadText("<e><Animation><Type>1</><VideoFilename>" + cdata + "</></></e>",
+                                         SaveTrust::PlayerFile, file.c_str()));
+        std::unique_ptr<Animation> videoAnimation;
+        videos.ReadAnimationRecord(videoAnimation);
+        auto* video = dynamic_cast<VideoAnimation*>(videoAnimation.get());
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->VideoFilename, c.refused ? "" : name);
+        EXPECT_EQ(warned("VideoFilename"), c.refused);
+
+        Serializer labels;
+        ASSERT_TRUE(labels.BeginReadText("<e><graphic type=\"Label\"><Text><![CDATA[1Hi]]></><Font>" + cdata +
+                                             "</></></e>",
+                                         SaveTrust::PlayerFile, file.c_str()));
+        std::unique_ptr<Graphic> label;
+        labels.ReadGraphicRecord(label);
+        ASSERT_NE(dynamic_cast<Label*>(label.get()), nullptr);
+        EXPECT_STREQ(static_cast<Label*>(label.get())->Font, c.refused ? "" : c.name);
+        EXPECT_EQ(warned("Font"), c.refused);
+    }
 }
 
 TEST_F(Drawables, EveryKindIsMadeByName) {

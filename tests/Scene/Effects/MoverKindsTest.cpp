@@ -161,11 +161,36 @@ TEST_F(MoverKinds, RotatedAroundClosesInOnThePivot) {
     box.SetPosition(0.0f, 0.0f);
     RunPosition("orbit", {{Start, {0, 0}, {"orbit"}}});
     EXPECT_TRUE(std::isfinite(box.GetPosition().x));
+}
 
+TEST_F(MoverKinds, RotatedAroundStartedOnItsPivotRunsItsTurn) {
+    auto* turn = Add<RotatedAround>("RotatedAround", "orbit");
     turn->Pivot = {5.0f, 5.0f};
-    box.SetPosition(5.0f, 5.0f);
-    turn->GoToSpeed = 0.0;
-    RunPosition("orbit", {{Start, {5, 5}, {"orbit"}}}); // started on its pivot: nothing to turn on
+    turn->InTime = 2.0;
+    struct Case {
+        const char* what;
+        int direction;
+        double stopAngle, goToSpeed;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"for ever", RotateClockwise, 0.0, 0.0,
+         {{Start, {5, 5}, {}}, {1.0, {5, 5}, {}}, {1.0, {5, 5}, {}}, {1.0, {5, 5}, {}}}},
+        {"by an angle, ending at it", RotateCounterclockwiseByAnAngle, Pi, 0.0,
+         {{Start, {5, 5}, {}}, {1.0, {5, 5}, {}}, {1.0, {5, 5}, {"orbit"}}}},
+        {"moving away has nowhere to go", RotateClockwiseByAnAngle, Pi, -3.0,
+         {{Start, {5, 5}, {}}, {1.0, {5, 5}, {}}, {1.0, {5, 5}, {"orbit"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.SetPosition(5.0f, 5.0f);
+        turn->RotationDirection = c.direction;
+        turn->StopAngle = c.stopAngle;
+        turn->GoToSpeed = c.goToSpeed;
+        RunPosition("orbit", c.steps);
+        EXPECT_GT(turn->CurrentAngle, 0.0f) << "the angle turns although the position cannot";
+        box.StopEffect("orbit");
+        Tick(0.0); // the end of a run that turns for ever
+    }
 }
 
 TEST_F(MoverKinds, RotatedAroundWithoutTimeMakesItsTurnAtOnce) {

@@ -1,6 +1,8 @@
 // End-to-end runs of the real game program (in a window on the X display, Xvfb in CI): start-up,
-// orderly exit on SIGTERM, the single instance, fatal reports and crashes, each in a private data,
-// save and temporary folder.
+// orderly exit on SIGTERM, the single instance, fatal reports and crashes, plain X11 clicks, sound
+// through SDL's disk driver and the window mode of the profile, each in a private data, save and
+// temporary folder.
+#include "fixtures/AudioFixtures.h"
 #include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,11 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -139,6 +144,21 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // The exit code (or 128 + the signal) once the program has ended; nothing when it still runs
+    // after the time given.
+    std::optional<int> WaitFor(pid_t child, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                std::erase(children, child);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return std::nullopt;
+    }
+
     // Waits until the log shows the end of start-up; false when the program ended first.
     bool WaitForStartUp(pid_t child) {
         for (int i = 0; i < 3000; ++i) {
@@ -154,6 +174,22 @@ public:
         }
         return false;
     }
+
+    // Waits until the running program's log holds a text; false when it ended or time ran out.
+    bool WaitForLog(pid_t child, const std::string& text, int milliseconds = 30000) {
+        for (int waited = 0; waited < milliseconds; waited += 10) {
+            if (ReadFile(SaveFolder() / "zyl.log").find(text) != std::string::npos) return true;
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                std::erase(children, child);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    fs::path Root() const { return root; }
 
 private:
     fs::path root;
@@ -185,6 +221,27 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
     EXPECT_NE(log.find(" Warn: Invalid CVar 'cvVSync' in config.lua!\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Info: Setting scene memory limit at 75% of (mem-512)/2: "), std::string::npos);
     EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
+}
+
+// A game script that never returns keeps the program out of its frame loop, where the quit that
+// SDL makes of a signal is handled: the first signal waits for it, a second one ends the program.
+TEST(MeridelProgram, StuckOutsideItsFrameLoopEndsOnASecondSignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        GameFolder folder;
+        WriteFile(folder.Data() / "socials.json", EmptySocials());
+        WriteFile(folder.Data() / "global.lua", std::string(GlobalScript) + "function InitializeGame() while true do end end\n");
+        const pid_t game = folder.Start(1);
+        ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+        kill(game, signal);
+        EXPECT_EQ(folder.WaitFor(game, std::chrono::milliseconds(1500)), std::nullopt)
+            << "the first signal waits for the frame loop";
+        kill(game, signal);
+        EXPECT_EQ(folder.WaitFor(game, std::chrono::seconds(20)), 128 + signal);
+        EXPECT_NE(ReadFile(folder.Errors(1)).find("Second termination signal before the first was handled"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(folder.Output(1)).find("[[EXIT]]"), std::string::npos);
+    }
 }
 
 TEST(MeridelProgram, WithoutAConfigFileStartsWithTheDefaults) {
@@ -326,6 +383,205 @@ TEST(MeridelProgram, ARunLeavesTheSaveFilesInTheProfileFolder) {
     EXPECT_EQ(ReadFile(folder.SaveFolder() / "0/scene-save.xml").rfind("<?xml version=\"1.0\" ?><game>", 0), 0u);
     const std::string log = ReadFile(folder.SaveFolder() / "zyl.log.old");
     EXPECT_NE(log.find("[[LOADED GAME]]"), std::string::npos) << log;
+}
+
+// --- Input, sound and window mode through the real program ------------------------------------
+
+// The output of one of the test's own fixed command lines.
+std::string CommandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// The program's window on the display, or empty while it has none.
+std::string WindowOf(pid_t child) {
+    return CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -n1");
+}
+
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+WindowSize SizeOf(const std::string& window) {
+    const std::string info = CommandOutput("xwininfo -id " + window + " 2>/dev/null");
+    WindowSize size;
+    const size_t width = info.find("Width:"), height = info.find("Height:");
+    if (width != std::string::npos) size.width = std::atoi(info.c_str() + width + 6);
+    if (height != std::string::npos) size.height = std::atoi(info.c_str() + height + 7);
+    return size;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The handler list of the engine's XML dialect: event names and the Lua bodies of their handlers.
+std::string Handlers(const std::vector<std::pair<std::string, std::string>>& handlers) {
+    std::string list = "<EventHandlers><elements count=\"" + std::to_string(handlers.size()) + "\">";
+    for (const auto& [event, body] : handlers)
+        list += "<e><EventName><![CDATA[" + event + "]]></><Code><SourceCode><![CDATA[return function(this, arg) " +
+                body + " end]]></></></>";
+    return list + "</></>";
+}
+
+// The game's one scene holds a pad over the whole canvas that notes every press and click in the log.
+void WriteClickPadGame(const GameFolder& folder) {
+    WriteFile(folder.GameData() / "game.xml",
+              "<?xml version=\"1.0\" ?><game><subscenes><elements count=\"1\"><e><![CDATA[Room]]></></></></>");
+    const std::string pad = "<object name=\"Pad\"><Name><![CDATA[Pad]]></><PickingType>1</><Shown>true</>"
+                            "<Size>1366;768</><ParentScene><![CDATA[/Room/]]></>" +
+                            Handlers({{"MouseDown", "Game.LogInfo('/', 'Pad pressed')"},
+                                      {"Click", "Game.LogInfo('/', 'Pad clicked')"}}) +
+                            "</>";
+    WriteFile(folder.GameData() / "scenes/room/scene.xml",
+              "<?xml version=\"1.0\" ?><scene name=\"Room\"><Name><![CDATA[Room]]></><Active>true</>"
+              "<Size>1366;768</><objects><elements count=\"1\"><e>" +
+                  pad + "</></></></>");
+}
+
+// A press and its release sent at once (xdotool's click, a touchpad tap) reach the game between
+// two frames: every one of them is a click, alone or in a quick burst.
+TEST(MeridelProgram, PlainClicksAreNeverLost) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
+    WriteClickPadGame(folder);
+    const pid_t game = folder.Start(1);
+    ASSERT_TRUE(folder.WaitForLog(game, "[[LOADED GAME]]")) << ReadFile(folder.Errors(1));
+    std::string window;
+    for (int i = 0; i < 500 && window.empty(); ++i) {
+        window = WindowOf(game);
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(window.empty());
+    const WindowSize size = SizeOf(window);
+    ASSERT_GT(size.width, 0);
+    CommandOutput("xdotool mousemove --window " + window + " --sync " + std::to_string(size.width / 2) + " " +
+                  std::to_string(size.height / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const auto clicksAfter = [&](int expected) {
+        for (int waited = 0; waited < 10000; waited += 50) {
+            if (CountOf(ReadFile(folder.SaveFolder() / "zyl.log"), "Pad clicked") >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // Frames enough for a click too many to show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return CountOf(ReadFile(folder.SaveFolder() / "zyl.log"), "Pad clicked");
+    };
+    for (int i = 0; i < 8; ++i) {
+        CommandOutput("xdotool click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_EQ(clicksAfter(8), 8);
+    // Eight more within a few milliseconds: several in one pump.
+    CommandOutput("xdotool click --repeat 8 --delay 1 1");
+    EXPECT_EQ(clicksAfter(16), 16);
+    const std::string log = ReadFile(folder.SaveFolder() / "zyl.log");
+    EXPECT_EQ(CountOf(log, "Pad pressed"), 16);
+
+    kill(game, SIGTERM);
+    EXPECT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
+}
+
+// SDL's disk driver reports itself at error priority; the game plays on and its sound goes to
+// the driver's file.
+TEST(MeridelProgram, TheDiskAudioDriverWritesTheGamesSound) {
+    GameFolder folder;
+    WriteFile(folder.Data() / "socials.json", EmptySocials());
+    WriteFile(folder.Data() / "global.lua",
+              std::string(GlobalScript) + "function InitializeGame() Game.PlaySound('/', 'tone', 1, true) end\n");
+    ZYL::Fixtures::WaveOptions wave;
+    wave.samples = ZYL::Fixtures::Tone(44100, 2, 44100, 440.0, 16000.0);
+    const ZYL::Fixtures::Bytes bytes = ZYL::Fixtures::MakeWave(wave);
+    WriteFile(folder.GameData() / "sounds/tone.wav", std::string(bytes.begin(), bytes.end()));
+    WriteFile(folder.GameData() / "sounds.xml",
+              "<?xml version=\"1.0\" ?><sounds><Sounds><elements count=\"1\"><e><Name><![CDATA[tone]]></>"
+              "<Filename><![CDATA[sounds/tone.wav]]></><Tags><elements count=\"0\"></></><Duration>1</>"
+              "<Options><Unique>false</><StreamingBehavior>2</><Preload>true</><DefaultVolume>1</></></></></></>");
+    const fs::path output = folder.Root() / "sound.raw";
+    const pid_t game = folder.Start(1, {{"SDL_AUDIODRIVER", "disk"},
+                                        {"SDL_DISKAUDIOFILE", output.string()},
+                                        {"SDL_DISKAUDIODELAY", "20"}});
+    ASSERT_TRUE(folder.WaitForLog(game, "[[LOADED GAME]]")) << ReadFile(folder.Errors(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const auto grown = fs::file_size(output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(fs::file_size(output), grown) << "the driver no longer writes";
+    const std::string samples = ReadFile(output);
+    size_t sounding = 0;
+    int peak = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        int16_t value;
+        std::memcpy(&value, samples.data() + i, 2);
+        sounding += value > 1000 || value < -1000;
+        peak = std::max(peak, std::abs(int(value)));
+    }
+    EXPECT_GT(sounding, 44100u) << "no tone in " << samples.size() << " bytes, peak " << peak << "\n"
+                                << ReadFile(folder.SaveFolder() / "zyl.log");
+
+    kill(game, SIGTERM);
+    EXPECT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
+    const std::string log = ReadFile(folder.SaveFolder() / "zyl.log.old");
+    EXPECT_NE(log.find(" Info: SDL Audio Error: You are using the SDL disk i/o audio driver!"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Audio Device: disk"), std::string::npos) << log;
+    EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
+}
+
+// The window opens in the mode the player's profile asks for: a windowed player never sees a
+// full-screen window, a full-screen player never sees a window. Sizes are read from the display
+// from the moment the window maps until the game has loaded.
+TEST(MeridelProgram, TheWindowOpensInTheModeOfTheProfile) {
+    const WindowSize display{std::atoi(CommandOutput("xwininfo -root | sed -n 's/.*Width: *//p'").c_str()),
+                             std::atoi(CommandOutput("xwininfo -root | sed -n 's/.*Height: *//p'").c_str())};
+    ASSERT_GT(display.width, 0);
+    const struct {
+        const char* name;
+        const char* profile;
+        bool fullscreen;
+    } cases[] = {
+        {"a windowed profile", "<?xml version=\"1.0\" ?><profile><Fullscreen>false</></>", false},
+        {"a full-screen profile", "<?xml version=\"1.0\" ?><profile></>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder;
+        WriteFile(folder.Data() / "socials.json", EmptySocials());
+        WriteFile(folder.SaveFolder() / "profile_list.txt", "Ann\n\n\nAnn\n");
+        WriteFile(folder.SaveFolder() / "0/profile.xml", c.profile);
+        const pid_t game = folder.Start(1);
+        std::vector<WindowSize> seen;
+        bool loaded = false;
+        for (int i = 0; i < 3000 && !loaded; ++i) {
+            loaded = ReadFile(folder.SaveFolder() / "zyl.log").find("[[LOADED GAME]]") != std::string::npos;
+            const std::string window = WindowOf(game);
+            if (!window.empty()) {
+                const WindowSize size = SizeOf(window);
+                if (size.width > 0 && (seen.empty() || !(seen.back() == size))) seen.push_back(size);
+            }
+        }
+        ASSERT_TRUE(loaded) << ReadFile(folder.Errors(1));
+        ASSERT_FALSE(seen.empty());
+        for (const WindowSize& size : seen) {
+            EXPECT_EQ(size == display, c.fullscreen) << size.width << "x" << size.height;
+        }
+        const std::string log = ReadFile(folder.SaveFolder() / "zyl.log");
+        EXPECT_EQ(log.find(c.fullscreen ? "x0 windowed" : "x0 fullscreen"), std::string::npos) << log;
+        kill(game, SIGTERM);
+        EXPECT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
+    }
 }
 
 } // namespace

@@ -8,10 +8,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace ZYL {
 namespace {
@@ -186,10 +190,100 @@ TEST_F(GLRendererTest, TexelsAreSampledTopRowFirst) {
     const auto pixels = Frame([&] { Rect(halves, 0, 0, 1366, 768, {}, BlendReplace); });
     EXPECT_TRUE(Near(At(pixels, 683, 10), 1, 0, 0));
     EXPECT_TRUE(Near(At(pixels, 683, 760), 0, 0, 1));
-    // Picking reads the texture's memory copy, in the same orientation.
+    // Reads come back from the device's texels, in the same orientation.
     EXPECT_EQ(GetTexturePixel(halves, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(GetTexturePixel(halves, 0, 1), 0xFF0000FFu);
     renderer->DeleteTexture(halves);
+}
+
+// Bytes the process has allocated and not freed, wherever the allocator keeps them.
+uint64_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return uint64_t(info.uordblks) + uint64_t(info.hblkhd);
+}
+
+TEST_F(GLRendererTest, PickingReadsTheDevicesTexelsOfATextureWithoutACopy) {
+    Start();
+    constexpr uint32_t side = 1024;
+    // Opaque left half, transparent right half but for a column of alpha 8 and one of alpha 9.
+    const auto argb = [](uint32_t x, uint32_t y) {
+        const uint32_t alpha = x < side / 2 ? 255 : x == 600 ? 8 : x == 601 ? 9 : 0;
+        return (alpha << 24) | ((x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((x + y) & 0xFF);
+    };
+    const uint64_t before = HeapInUse();
+    Texture* picture = MakePixels(side, side, argb);
+    // The decoded pixels are freed after the upload. A software driver keeps its own storage on
+    // the heap too, so one copy's worth may stay; a second copy may not.
+    const uint64_t bytes = uint64_t(side) * side * 4;
+    EXPECT_LT(HeapInUse() - before, bytes * 3 / 2) << "the device keeps a copy of the texels";
+
+    struct Case {
+        int x, y;
+        uint8_t alpha;
+    };
+    const Case cases[] = {{0, 0, 255},      {511, 1023, 255}, {512, 0, 0},     {600, 77, 8},
+                          {601, 77, 9},     {1023, 1023, 0},  {1024, 5, 0},    {-1, 5, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetTextureAlpha(picture, c.x, c.y), c.alpha) << c.x << "," << c.y;
+        const bool inside = c.x >= 0 && c.x < int(side) && c.y >= 0 && c.y < int(side);
+        EXPECT_EQ(GetTexturePixel(picture, c.x, c.y), inside ? argb(uint32_t(c.x), uint32_t(c.y)) : 0u)
+            << c.x << "," << c.y;
+    }
+    renderer->DeleteTexture(picture);
+
+    // Three-channel pictures read as opaque, and alpha picking needs no read at all.
+    DecodedTexture photo;
+    photo.width = photo.canvasWidth = photo.nominalWidth = 2;
+    photo.height = photo.canvasHeight = photo.nominalHeight = 1;
+    photo.channels = 3;
+    photo.pixels = static_cast<uint8_t*>(SDL_malloc(6));
+    const uint8_t bgr[6] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(photo.pixels, bgr, 6);
+    Texture* opaque = CreateTextureFromDecoded("photo", photo);
+    EXPECT_EQ(GetTexturePixel(opaque, 1, 0), 0xFF060504u);
+    EXPECT_EQ(GetTextureAlpha(opaque, 0, 0), 255);
+    renderer->DeleteTexture(opaque);
+}
+
+TEST_F(GLRendererTest, UpdatesOfPartOfATextureKeepTheTexelsAroundIt) {
+    Start();
+    Texture* frame = renderer->CreateEmptyTexture(8, 8, TextureFlagDynamic, 0, 0);
+    ASSERT_TRUE(frame->ready);
+    // A new texture reads and draws as transparent black.
+    EXPECT_EQ(GetTexturePixel(frame, 7, 7), 0u);
+    auto pixels = Frame([&] {
+        Background({1, 1, 1, 1});
+        Rect(frame, 0, 0, 1366, 768, {}, BlendReplace);
+    });
+    EXPECT_TRUE(Near(At(pixels, 683, 384), 0, 0, 0));
+
+    const auto fill = [](int width, int height, uint32_t argb) {
+        std::vector<uint8_t> bytes(size_t(width) * height * 4);
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            for (int k = 0; k < 4; ++k)
+                bytes[i + size_t(k)] = uint8_t(argb >> (8 * k));
+        return bytes;
+    };
+    const auto red = fill(4, 4, 0xFFFF0000u), blue = fill(2, 2, 0xFF0000FFu), green = fill(8, 8, 0xFF00FF00u);
+    renderer->UpdateTexture(frame, 4, 4, red.data());
+    renderer->UpdateTexture(frame, 2, 2, blue.data());
+    struct Case {
+        int x, y;
+        uint32_t argb;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 0, 0xFF0000FFu}, {1, 1, 0xFF0000FFu}, {2, 0, 0xFFFF0000u}, {3, 3, 0xFFFF0000u},
+             {4, 0, 0u},          {0, 4, 0u},          {7, 7, 0u}})
+        EXPECT_EQ(GetTexturePixel(frame, c.x, c.y), c.argb) << c.x << "," << c.y;
+    pixels = Frame([&] { Rect(frame, 0, 0, 1366, 768, {}, BlendReplace); });
+    EXPECT_TRUE(Near(At(pixels, 683 - 90, 384 - 90), 1, 0, 0)); // texel (3, 3)
+    EXPECT_TRUE(Near(At(pixels, 10, 10), 0, 0, 1));              // texel (0, 0)
+
+    // A whole-texture update replaces everything.
+    renderer->UpdateTexture(frame, 8, 8, green.data());
+    EXPECT_EQ(GetTexturePixel(frame, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(GetTexturePixel(frame, 7, 7), 0xFF00FF00u);
+    renderer->DeleteTexture(frame);
 }
 
 TEST_F(GLRendererTest, ClipRectanglesFollowTheLetterbox) {

@@ -1,5 +1,7 @@
 // A label and a particle burst drawn on the OpenGL device, read back from the back buffer.
+#include "Engine/Scene/Drawables/AnimationList.h"
 #include "Engine/Scene/Drawables/DrawableKinds.h"
+#include "Engine/Scene/Drawables/FrameAnimation.h"
 #include "Engine/Scene/Drawables/Label.h"
 #include "Engine/Scene/Drawables/ParticleSystem.h"
 #include "Engine/Scene/Model/GameServices.h"
@@ -11,6 +13,7 @@
 #include "fixtures/SceneDoubles.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 namespace ZYL {
 namespace {
@@ -86,6 +89,40 @@ TEST_F(DrawablesPixelTest, LabelAndParticleBurst) {
         {600, 400, 0x00FF00}, {597, 397, 0x00FF00}, {603, 403, 0x00FF00}, // the burst, centred
         {700, 400, 0x00FF00}, {606, 400, 0x000000}, {600, 406, 0x000000},
     });
+}
+
+// The texture keeps no copy of its texels on this device: picking reads them back from it.
+TEST_F(DrawablesPixelTest, PixelPickingReadsTheTextureOnTheDevice) {
+    // 8 x 4: opaque left half; right half transparent but for alpha 8 at (5, 1) and 9 at (6, 1).
+    data.Write("images/half.png", EncodePng(8, 4, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(8, 4, 4, [](uint32_t x, uint32_t y) {
+                                                const uint8_t alpha = x < 4 ? 255 : x == 5 && y == 1 ? 8 : x == 6 && y == 1 ? 9 : 0;
+                                                return Rgba{200, 100, 50, alpha};
+                                            })));
+    AnimationList list;
+    auto animation = std::make_unique<FrameAnimation>();
+    animation->Name = InternString("a");
+    animation->Frames.resize(1);
+    animation->Frames[0].Size = {8.0f, 4.0f};
+    animation->Frames[0].SourceImageFile = "images/half.png";
+    list.AddAnimation(std::move(animation));
+    list.SetCurrentAnimation("a");
+    list.LoadGraphics(Resource::LevelSynchronous);
+    ASSERT_TRUE(list.IsLoaded());
+    const Matrix3 world = Matrix3::Translation(100.0f, 50.0f);
+    struct Case {
+        const char* what;
+        Point point;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"opaque pixel", {101.5f, 51.5f}, true},   {"opaque corner", {103.5f, 53.5f}, true},
+        {"transparent pixel", {107.5f, 51.5f}, false}, {"alpha 8 misses", {105.5f, 51.5f}, false},
+        {"alpha 9 hits", {106.5f, 51.5f}, true},   {"outside the frame", {108.5f, 51.5f}, false},
+    };
+    list.Picking = 2;
+    for (const Case& c : cases)
+        EXPECT_EQ(list.HitTest(world, {}, c.point), c.hit) << c.what;
+    list.UnloadGraphics();
 }
 
 } // namespace
