@@ -100,12 +100,13 @@ std::string ServerAddress(const std::string& path) {
     return base.empty() ? std::string() : base + path;
 }
 
-std::string EncodeFormValue(std::string_view value) {
+namespace {
+// Percent-encodes every byte that `keep` refuses.
+template <typename Keep> std::string PercentEncode(std::string_view text, Keep keep) {
     static const char digits[] = "0123456789ABCDEF";
     std::string encoded;
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+    for (unsigned char c : text) {
+        if (keep(c)) {
             encoded += static_cast<char>(c);
         } else {
             encoded += '%';
@@ -115,20 +116,17 @@ std::string EncodeFormValue(std::string_view value) {
     }
     return encoded;
 }
+} // namespace
+
+std::string EncodeFormValue(std::string_view value) {
+    return PercentEncode(value, [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               c == '_' || c == '~';
+    });
+}
 
 std::string EncodeAddressCharacters(std::string_view address) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : address) {
-        if (c > 0x20 && c != 0x7F) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += digits[c >> 4];
-            encoded += digits[c & 15];
-        }
-    }
-    return encoded;
+    return PercentEncode(address, [](unsigned char c) { return c > 0x20 && c != 0x7F; });
 }
 
 std::string HttpPost(const std::string& notConnectedText, const std::string& address, const std::string& body) {
