@@ -6,6 +6,22 @@ else()
   set(zyl_pch_default ON)
 endif()
 option(ZYL_PCH "Build with precompiled headers" ${zyl_pch_default})
+# Unity builds compile each library's and test program's files in batches, so that the headers and
+# the templates they instantiate are compiled once a batch rather than once a file. Like the
+# precompiled headers they are for clean builds: ccache caches file by file. A name in an anonymous
+# namespace must therefore be unique within its library or test program.
+option(ZYL_UNITY "Build in unity batches" ${zyl_pch_default})
+set(CMAKE_UNITY_BUILD ${ZYL_UNITY})
+set(ZYL_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one unity batch (0: all of a target's files)")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZYL_UNITY_BATCH_SIZE})
+# Files built apart from the batches (each folder that builds them sets this again): Property.cpp
+# has private helpers of the same names as Scriptable.cpp's and Serializer.cpp's; the game program
+# links SDLAdditions.cpp's object directly, so in the library it stays an object of its own; the X11
+# headers of NativeWindow.cpp define macros (None, Bool, Status...) that must not reach other files.
+set(ZYL_UNITY_APART ${CMAKE_SOURCE_DIR}/Engine/Scene/Model/Property.cpp
+  ${CMAKE_SOURCE_DIR}/Engine/Foundation/Core/SDLAdditions.cpp
+  ${CMAKE_SOURCE_DIR}/Platform/Graphics/NativeWindow.cpp)
+set_source_files_properties(${ZYL_UNITY_APART} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set(ZYL_PCH_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <mutex>
   <string> <string_view> <unordered_map> <vector>)
 

@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Sound/ResourceSound.h"
+#include "Engine/Foundation/Sound/SoundChannel.h"
 #include "Engine/Foundation/Sound/SoundEngine.h"
 #include "Engine/Game/Game.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
@@ -16,14 +17,10 @@ namespace ZYL {
 
 namespace {
 
-// Channel flag bits (the sound engine's flag word).
-constexpr uint32_t ChannelLooping = 4;
-constexpr uint32_t ChannelFading = 16;
-constexpr uint32_t ChannelStopAfterFade = 32;
-constexpr uint32_t ChannelPauseAfterFade = 64;
+// Channel flag bits that a saved channel leaves out (the sound engine's flag word).
 constexpr uint32_t IgnoredForSaving = ChannelLooping | ChannelFading | ChannelStopAfterFade | ChannelPauseAfterFade;
 
-constexpr double ValuesPerSecond = 88200.0;
+constexpr double SavedValuesPerSecond = 88200.0;
 
 String EscapeAttribute(std::string_view text) {
     String out;
@@ -113,7 +110,7 @@ void Game::WriteSoundInstances(Serializer& serializer) const {
         serializer.WriteFormat("<Instance volume=\"%g\" position=\"%g\" parent=\"%s\" group=\"%s\" state=\"%i\" "
                                "targetVolume=\"%g\" backupVolume=\"%g\" remainingFade=\"%i\" />",
                                static_cast<double>(channel->GetVolume()),
-                               static_cast<double>(channel->GetPosition()) / ValuesPerSecond, parent.c_str(),
+                               static_cast<double>(channel->GetPosition()) / SavedValuesPerSecond, parent.c_str(),
                                group.c_str(), static_cast<int>(channel->GetFlags()),
                                static_cast<double>(channel->GetTargetVolume()),
                                static_cast<double>(channel->GetKeptVolume()), static_cast<int>(channel->GetFadeSteps()));

@@ -28,7 +28,7 @@ constexpr size_t AlternateStackSize = 128 * 1024;
 char folderBuffers[2][FolderCapacity];
 std::atomic<int> currentFolder{0};
 std::atomic<DumpWrittenCallback> writtenCallback{nullptr};
-std::atomic<bool> installed{false};
+std::atomic<bool> crashHandlerInstalled{false};
 std::atomic<bool> crashing{false};
 CrashHandler theHandler;
 
@@ -225,7 +225,7 @@ void OnCrashSignal(int signal, siginfo_t* info, void* context) {
 CrashHandler& CrashHandler::Install(const std::string& dumpFolder, DumpWrittenCallback callback) {
     theHandler.SetDumpFolder(dumpFolder);
     writtenCallback.store(callback);
-    if (!installed.exchange(true)) {
+    if (!crashHandlerInstalled.exchange(true)) {
         // The unwinder loads itself on first use, which allocates: do that now, not in a handler.
         void* frames[4];
         backtrace(frames, 4);
@@ -241,7 +241,7 @@ CrashHandler& CrashHandler::Install(const std::string& dumpFolder, DumpWrittenCa
 }
 
 CrashHandler* CrashHandler::Get() {
-    return installed.load() ? &theHandler : nullptr;
+    return crashHandlerInstalled.load() ? &theHandler : nullptr;
 }
 
 void CrashHandler::SetDumpFolder(const std::string& folder) {

@@ -24,7 +24,7 @@ void FillStatus(const struct stat& info, PathStatus& out) {
     out.size = static_cast<uint64_t>(info.st_size);
 }
 
-int WriteAll(int fd, const char* data, size_t size) {
+int WriteAllOrErrno(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -170,7 +170,7 @@ int WriteNewFileDurably(const std::string& path, std::string_view bytes, bool* c
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     if (created) *created = true;
-    int error = WriteAll(fd, bytes.data(), bytes.size());
+    int error = WriteAllOrErrno(fd, bytes.data(), bytes.size());
     if (error == 0) error = SyncDescriptor(fd, path);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) ::unlink(path.c_str());
@@ -224,7 +224,7 @@ CopyFailure CopyRegularFile(const std::string& source, const std::string& destin
             break;
         }
         if (got == 0) break;
-        if (const int error = WriteAll(out, buffer, static_cast<size_t>(got))) {
+        if (const int error = WriteAllOrErrno(out, buffer, static_cast<size_t>(got))) {
             result = {error, true};
             break;
         }

@@ -43,6 +43,14 @@ void FileSink::Write(ZYL::LogLevel level, const char* text) {
 
 namespace ZYL {
 
+std::string FormatPrintfArgs(const char* format, fmt::printf_args args) {
+    try {
+        return fmt::vsprintf(fmt::string_view(format), args);
+    } catch (...) {
+        return format;
+    }
+}
+
 thread_local constinit lua_State* CurrentScriptState = nullptr;
 
 namespace {

@@ -32,6 +32,10 @@ enum class LogLevel : int {
 // "Unknown" for any level outside 0-6.
 const char* LogLevelName(LogLevel level);
 
+// FormatPrintf's work, kept out of the template so that fmt's printf code is compiled once, not
+// in every file that logs.
+std::string FormatPrintfArgs(const char* format, fmt::printf_args args);
+
 // Formats printf-style. A format that fmt refuses yields the raw format text instead of
 // throwing, so outside text can never take the program down through the log.
 template <typename... Args> std::string FormatPrintf(const char* format, const Args&... args) {
@@ -39,11 +43,7 @@ template <typename... Args> std::string FormatPrintf(const char* format, const A
     if constexpr (sizeof...(Args) == 0) {
         return format;
     } else {
-        try {
-            return fmt::sprintf(format, args...);
-        } catch (...) {
-            return format;
-        }
+        return FormatPrintfArgs(format, fmt::make_printf_args(args...));
     }
 }
 

@@ -10,7 +10,7 @@ MouseState CurrentMouseState;
 
 namespace {
 
-constexpr uint32_t ReplacementCharacter = 0xFFFD;
+constexpr uint32_t ReplacementCodePoint = 0xFFFD;
 
 // Button states kept for the routing at most; beyond that the newest replaces the last kept one.
 constexpr size_t UnreadLimit = 64;
@@ -31,7 +31,7 @@ template <typename Emit> void DecodeUtf8(const char* text, Emit emit) {
         } else if ((lead & 0xF8) == 0xF0) {
             extra = 3, code = lead & 0x07;
         } else {
-            emit(ReplacementCharacter);
+            emit(ReplacementCodePoint);
             ++p;
             continue;
         }
@@ -42,7 +42,7 @@ template <typename Emit> void DecodeUtf8(const char* text, Emit emit) {
         }
         static const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
         if (taken < extra || code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            code = ReplacementCharacter;
+            code = ReplacementCodePoint;
         emit(code);
         p += 1 + taken;
     }

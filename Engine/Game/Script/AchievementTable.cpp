@@ -6,7 +6,7 @@ namespace ZYL {
 
 namespace {
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction AchievementFunctions[] = {
     Bind<"GetName", +[](Achievement& record) { return record.Name; }, FindAchievementByName>(),
     Bind<"GetIsSecret", +[](Achievement& record) { return record.IsSecret; }, FindAchievementByName>(),
     Bind<"GetRevealedOnProgress", +[](Achievement& record) { return record.RevealedOnProgress; },
@@ -52,7 +52,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> AchievementScriptFunctions() {
-    return Functions;
+    return AchievementFunctions;
 }
 
 } // namespace ZYL

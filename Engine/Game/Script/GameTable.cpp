@@ -108,7 +108,7 @@ Point RendererWindowSize() {
 }
 
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction GameFunctions[] = {
     Bind<"GetGameVersion", +[](Game&) { return cvGameVersion.Get(); }>(),
     Bind<"IsTablet", +[](Game&) { return false; }>(),
     Bind<"GetPlatformName", +[](Game&) { return "Win32"; }>(),
@@ -345,7 +345,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> GameScriptFunctions() {
-    return Functions;
+    return GameFunctions;
 }
 
 } // namespace ZYL

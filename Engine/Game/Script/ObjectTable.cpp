@@ -70,7 +70,7 @@ int SetLabel(lua_State* state) {
     return 1;
 }
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction ObjectFunctions[] = {
     Bind<"IsInside", +[](Object& self, Point point) {
         return self.IsInside(Matrix3::Identity(), false, point.x, point.y);
     }>(),
@@ -263,7 +263,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> ObjectScriptFunctions() {
-    return Functions;
+    return ObjectFunctions;
 }
 
 } // namespace ZYL

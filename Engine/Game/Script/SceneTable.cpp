@@ -23,7 +23,7 @@ int Objects(lua_State*) {
     return 0;
 }
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction SceneFunctions[] = {
     Bind<"GetObjectByName", &Scene::GetObjectByName>(),
     Bind<"GetObjectByNameIgnoreCase", &Scene::GetObjectByNameIgnoreCase>(),
     Bind<"GetObject", &Scene::GetObject>(),
@@ -84,7 +84,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> SceneScriptFunctions() {
-    return Functions;
+    return SceneFunctions;
 }
 
 } // namespace ZYL

@@ -22,7 +22,7 @@ int RunEventHandler(lua_State* state) {
     return lua_gettop(state);
 }
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction ScriptableFunctions[] = {
     Bind<"GetCType", +[](Scriptable& self) { return TypeTagToString(self.GetTypeTag()); }>(),
     Bind<"GetFlags", &Scriptable::GetFlags>(),
     Bind<"SetName", &Scriptable::SetName>(),
@@ -70,7 +70,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> ScriptableScriptFunctions() {
-    return Functions;
+    return ScriptableFunctions;
 }
 
 } // namespace ZYL

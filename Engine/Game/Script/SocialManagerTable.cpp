@@ -26,7 +26,7 @@ template <ScriptName Name, auto F> constexpr ScriptFunction BindSocial() {
     return Bind<Name, F, FindNoEntity>();
 }
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction SocialManagerFunctions[] = {
     BindSocial<"StartConnectingAPI", &SocialManager::StartConnectingAPI>(),
     BindSocial<"DisconnectAPI", &SocialManager::DisconnectAPI>(),
     BindSocial<"IsAPIConnected", &SocialManager::IsAPIConnected>(),
@@ -60,7 +60,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> SocialManagerScriptFunctions() {
-    return Functions;
+    return SocialManagerFunctions;
 }
 
 } // namespace ZYL

@@ -28,7 +28,7 @@ void SetParent(TaskListNode& node, TaskListNode* parent) {
     node.Parent = parent;
 }
 
-constexpr ScriptFunction Functions[] = {
+constexpr ScriptFunction TaskListFunctions[] = {
     Bind<"SetConnectedScene", +[](TaskListNode& node, Scene* scene) { node.ConnectedScene = scene; }, FindTaskListNode>(),
     Bind<"GetConnectedScene", +[](TaskListNode& node) { return node.ConnectedScene; }, FindTaskListNode>(),
     Bind<"SetID", +[](TaskListNode& node, String id) { node.ID = std::move(id); }, FindTaskListNode>(),
@@ -63,7 +63,7 @@ constexpr ScriptFunction Functions[] = {
 } // namespace
 
 std::span<const ScriptFunction> TaskListScriptFunctions() {
-    return Functions;
+    return TaskListFunctions;
 }
 
 } // namespace ZYL

@@ -6,6 +6,9 @@
 
 namespace ZYL {
 
+// A full turn in radians, for the kinds that swing or turn.
+inline constexpr double TwoPi = 6.283185307179586;
+
 // Oscillates one number of the owner between two ends; the amplitude decays by
 // `SlowdownSpeed` a second and the effect ends when it reaches 0.
 class Waver : public EffectKind {

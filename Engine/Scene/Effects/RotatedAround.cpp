@@ -9,8 +9,6 @@ namespace ZYL {
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
-
 float Distance(Point a, Point b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }

@@ -10,8 +10,6 @@ namespace ZYL {
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
-
 double Swing(double offset, double period, double speed, double time) {
     if (period == 0.0) return 0.0;
     return offset * speed * std::sin(TwoPi * std::fmod(time, period) / period);

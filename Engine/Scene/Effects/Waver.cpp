@@ -11,8 +11,6 @@ namespace ZYL {
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
-
 // The wave at the effect's time; a period of 0 or less stays at phase 0.
 double Wave(int32_t function, double time, double period) {
     const double phase = period > 0.0 ? TwoPi * std::fmod(time, period) / period : 0.0;

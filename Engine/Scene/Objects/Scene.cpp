@@ -18,7 +18,7 @@ bool NameIs(const String& name, std::string_view wanted) {
     return std::string_view(name) == wanted;
 }
 
-const Scene* RootScene() {
+const Scene* FindRootScene() {
     Scriptable* root = FindScriptable("/");
     return root && IsSceneTag(root->GetTypeTag()) ? static_cast<Scene*>(root) : nullptr;
 }
@@ -114,7 +114,7 @@ Object* Scene::GetObject(std::string_view path) const {
     size_t position = 0;
     for (;;) {
         if (position < path.size() && path[position] == '/') {
-            scene = RootScene();
+            scene = FindRootScene();
             if (!scene) return nullptr;
             ++position;
             continue;

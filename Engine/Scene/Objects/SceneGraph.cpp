@@ -14,16 +14,16 @@ namespace ZYL {
 
 namespace {
 
-bool TypeIs(const Scriptable* entity, const char* type) {
+bool IsOfType(const Scriptable* entity, const char* type) {
     const Symbol own = entity->GetType();
     return own && std::strcmp(own, type) == 0;
 }
 
 // The length of a link object's arc, 0 for objects that are no link (or links not asked for).
 int32_t LinkLength(const Object* object, uint32_t flags) {
-    if (TypeIs(object, "Link")) return 10;
-    if (TypeIs(object, "PopupLink") || TypeIs(object, "ZoomLink")) return 5;
-    if (TypeIs(object, "HOLink") && (flags & SceneGraphFlags::HiddenObjectLinks)) return 5;
+    if (IsOfType(object, "Link")) return 10;
+    if (IsOfType(object, "PopupLink") || IsOfType(object, "ZoomLink")) return 5;
+    if (IsOfType(object, "HOLink") && (flags & SceneGraphFlags::HiddenObjectLinks)) return 5;
     return 0;
 }
 
@@ -87,10 +87,10 @@ void SceneGraph::GetDistances(Scene* start, std::vector<std::pair<Scene*, int32_
         AddLinks(start, SceneGraphFlags::UsableLinksOnly);
     }
     Scene* interfaceScene = services ? services->GetInterfaceScene() : nullptr;
-    if (TypeIs(start, "Popup")) {
+    if (IsOfType(start, "Popup")) {
         Object* close = interfaceScene ? interfaceScene->GetObjectByName("close_button") : nullptr;
         if (close) AddArc(start, services->GetCurrentLocation(), close, 1);
-    } else if (TypeIs(start, "Zoom")) {
+    } else if (IsOfType(start, "Zoom")) {
         Object* close = interfaceScene ? interfaceScene->GetObjectByName("zoom_closebutton") : nullptr;
         if (close) AddArc(start, start->GetParentScene(), close, 1);
     }

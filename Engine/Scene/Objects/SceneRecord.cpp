@@ -14,7 +14,7 @@ namespace ZYL {
 
 namespace {
 
-bool IsWhite(const Color& color) {
+bool IsOpaqueWhite(const Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
 }
 
@@ -43,7 +43,7 @@ void Scene::Save(Serializer& serializer) {
     if (HasDockedChildren) serializer.WriteBool("HasDockedChildren", HasDockedChildren);
     if (!ClipToSize) serializer.WriteBool("ClipToSize", ClipToSize);
     if (DrawSelf) serializer.WriteBool("DrawSelf", DrawSelf);
-    if (!IsWhite(SceneCacheColor)) serializer.WriteColor("SceneCacheColor", SceneCacheColor);
+    if (!IsOpaqueWhite(SceneCacheColor)) serializer.WriteColor("SceneCacheColor", SceneCacheColor);
     if (!CleanParticlesOnDeactivate)
         serializer.WriteBool("CleanParticlesOnDeactivate", CleanParticlesOnDeactivate);
     if (Music && *Music) serializer.WriteSymbol("Music", Music);

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -113,13 +114,19 @@ TEST(CVar, EveryVariableDefinedInCode) {
         {"cvEmulatedResolutionX", 13, 2, "1366"},
         {"cvScaledPPSArea", 13, 0, "10000"},
     };
+    // The table's variables are defined together in one file, so they register one after the
+    // other; variables of other files may come before or after them, as the program's link orders
+    // their initialisers.
     const auto& registered = RegisteredCVars();
-    ASSERT_GE(registered.size(), std::size(rows));
+    const auto first = std::find(registered.begin(), registered.end(), FindCVar(rows[0].name));
+    ASSERT_NE(first, registered.end()) << rows[0].name;
+    const size_t offset = size_t(first - registered.begin());
+    ASSERT_GE(registered.size(), offset + std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         CVarBase* variable = FindCVar(row.name);
         ASSERT_NE(variable, nullptr) << row.name;
-        EXPECT_EQ(registered[i], variable) << row.name << " registers in table order";
+        EXPECT_EQ(registered[offset + i], variable) << row.name << " registers in table order";
         EXPECT_EQ(variable->GetTypeId(), row.typeId) << row.name;
         EXPECT_EQ(variable->GetAccessClass(), row.accessClass) << row.name;
         EXPECT_EQ(variable->IsConfigSettable(), row.accessClass == 0) << row.name;

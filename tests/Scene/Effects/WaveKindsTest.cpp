@@ -6,7 +6,8 @@
 #include <cmath>
 #include <functional>
 
-namespace ZYL::Fixtures {
+// Its own namespace: the mover kinds' test, built with it, has rows of the same names.
+namespace ZYL::Fixtures::WaveKindRows {
 namespace {
 
 struct Step {
@@ -298,4 +299,4 @@ TEST_F(WaveKinds, FlickerFollowsTheNoiseAndStaysDeadOnceItsSpeedIsGone) {
 }
 
 } // namespace
-} // namespace ZYL::Fixtures
+} // namespace ZYL::Fixtures::WaveKindRows

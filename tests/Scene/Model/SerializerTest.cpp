@@ -3,6 +3,7 @@
 #include "fixtures/Mutation.h"
 #include "fixtures/SceneDoubles.h"
 
+#include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Scene/Model/Animation.h"
 #include "Engine/Scene/Model/Effect.h"
 #include "Engine/Scene/Model/GUDPointer.h"
@@ -123,6 +124,13 @@ TEST_F(SerializerTest, LongFormattedTextIsNeverCut) {
 }
 
 TEST_F(SerializerTest, NumbersKeepTheirValueThroughASave) {
+    // Four thousand saves: a small first output buffer spares each one the 768 KB reservation,
+    // which the sanitizers map and poison afresh every time. The output grows as it needs to.
+    struct SmallFirstBuffer {
+        static auto& Size() { return cvInitialSerializationOutputStringBufferSize; }
+        SmallFirstBuffer() { Size().Set(256); }
+        ~SmallFirstBuffer() { Size().Set(Size().GetDefault()); }
+    } smallFirstBuffer;
     std::mt19937_64 random(1234);
     std::vector<double> doubles = {HUGE_VAL,
                                    -HUGE_VAL,

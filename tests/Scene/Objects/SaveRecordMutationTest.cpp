@@ -2,6 +2,7 @@
 // checks memory), and whatever was read must write out as a record that reads back to itself.
 #include "fixtures/SceneDoubles.h"
 
+#include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Scene/Model/GUDPointer.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Model/Serializer.h"
@@ -156,6 +157,15 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         SetScriptableMaker(PathShape::Object, []() -> Scriptable* { return new RecordEntity; });
+        // Tens of thousands of saves: a small first output buffer spares each one the 768 KB
+        // reservation, which the sanitizers map and poison afresh every time. The output grows
+        // as it needs to either way.
+        cvInitialSerializationOutputStringBufferSize.Set(256);
+    }
+    void TearDown() override {
+        auto& firstBuffer = cvInitialSerializationOutputStringBufferSize;
+        firstBuffer.Set(firstBuffer.GetDefault());
+        SceneTest::TearDown();
     }
 
     static std::string ReadAndSave(const std::string& text, SaveTrust trust) {
