@@ -350,10 +350,6 @@ bool Object::IsPickable() const {
     return true;
 }
 
-float Object::GetTotalAlpha() const {
-    return Fading ? Alpha * FadeAlpha : Alpha;
-}
-
 std::vector<Object*> Object::GetChildObjects() const {
     std::vector<Object*> children;
     if (!ParentScene) return children;
