@@ -397,7 +397,7 @@ void Object::Update(double dt) {
             const uint32_t result = graphic->Update(this, graphicDt);
             if (result & 1) Changed = true;
             if (slot == GraphicTypes::AnimationList && (result & 2))
-                CallEvent("AnimationEnd", Property(GetCurrentAnimationName()));
+                CallEventWith("AnimationEnd", [this] { return Property(GetCurrentAnimationName()); });
         }
         if (ParticleList* particles = GetParticleList())
             particles->Update(static_cast<float>(pause & ObjectPause::PauseParticles ? 0.0 : dt));
