@@ -113,6 +113,15 @@ public:
         if ((HandlerNameBits() & EventNameBit(name)) || cvShowHandledEvents.Get())
             ExecuteEvent(name, makeArgument());
     }
+    // CallEvent for a caller that queues without running any script before the queue runs: with
+    // nothing queued ahead (whose handler could add one), no handler for the name and no trace, the
+    // call would find nothing when it ran, so neither it nor its argument is made.
+    template <class MakeArgument> void CallEventWith(const char* name, MakeArgument&& makeArgument) {
+        if (GetQueuedEventCount() != 0 || (HandlerNameBits() & EventNameBit(name)) || cvShowHandledEvents.Get())
+            CallEvent(name, makeArgument());
+        else
+            Changed = true;
+    }
     // Runs the handler at once and returns its answer, or the default without an answer.
     bool ExecuteQuestionEvent(const char* name, const Property& arg, bool defaultAnswer);
     bool HasEventHandler(const char* name) const { return FindEventHandler(name) != nullptr; }

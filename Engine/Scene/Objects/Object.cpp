@@ -350,10 +350,6 @@ bool Object::IsPickable() const {
     return true;
 }
 
-float Object::GetTotalAlpha() const {
-    return Fading ? Alpha * FadeAlpha : Alpha;
-}
-
 std::vector<Object*> Object::GetChildObjects() const {
     std::vector<Object*> children;
     if (!ParentScene) return children;
@@ -401,7 +397,7 @@ void Object::Update(double dt) {
             const uint32_t result = graphic->Update(this, graphicDt);
             if (result & 1) Changed = true;
             if (slot == GraphicTypes::AnimationList && (result & 2))
-                CallEvent("AnimationEnd", Property(GetCurrentAnimationName()));
+                CallEventWith("AnimationEnd", [this] { return Property(GetCurrentAnimationName()); });
         }
         if (ParticleList* particles = GetParticleList())
             particles->Update(static_cast<float>(pause & ObjectPause::PauseParticles ? 0.0 : dt));

@@ -120,7 +120,7 @@ public:
     void Deactivate();
     bool GetActivated() const { return Activated; }
     bool IsPickable() const;
-    float GetTotalAlpha() const;
+    float GetTotalAlpha() const { return Fading ? Alpha * FadeAlpha : Alpha; }
     std::vector<Object*> GetChildObjects() const;
     Object* GetSibling(const char* name) const;
     Object* GetObject(std::string_view path) const;
@@ -297,6 +297,8 @@ private:
     void DockingStep();
     void SequenceStep(double dt);
     void CheckGroup(bool visibility);
+    // LocalMatrix(placement) x outer, rebuilt only when either differs from the last call's.
+    const Matrix3& PlacedUnder(const Matrix3& outer);
     void DrawOneFrame(const char* animation, int32_t frame, bool useFrameTransformation, float alpha,
                       int32_t blendMode, const Color& tint);
 
@@ -320,6 +322,15 @@ private:
     DrawingModifications Modifications;
     Color BlendingColor{1.0f, 1.0f, 1.0f, 1.0f};
     Point CachedGlobalTranslation{0.0f, 0.0f};
+    // The last drawn placement times the matrix it was drawn under, with both inputs kept: equal
+    // bits give the same product, so nothing that changes the placement has to reset it.
+    struct PlacedMatrix {
+        Transformation placement;
+        Matrix3 outer;
+        Matrix3 product;
+        bool valid = false;
+    };
+    PlacedMatrix placedMatrix;
 
     std::vector<Sequence> Sequences;
     int32_t Picking = PickingType::Frames;

@@ -6,6 +6,8 @@
 #include "Engine/Scene/Model/ParticleList.h"
 #include "Engine/Scene/Objects/Scene.h"
 
+#include <cstring>
+
 namespace ZYL {
 
 bool Object::IsInside(const Matrix3& matrix, bool storeLocal, float x, float y) {
@@ -34,16 +36,32 @@ bool Object::IsInside(const Matrix3& matrix, bool storeLocal, float x, float y) 
     return false;
 }
 
+// Most objects keep their place and the matrix they are drawn under from frame to frame: the
+// rotation's sine and cosine and the product are then not worth redoing. Compared bit for bit, so
+// a changed zero sign or a NaN rebuilds too.
+const Matrix3& Object::PlacedUnder(const Matrix3& outer) {
+    static_assert(sizeof(Transformation) == 7 * sizeof(float) && sizeof(Matrix3) == 9 * sizeof(float));
+    PlacedMatrix& cache = placedMatrix;
+    if (!cache.valid || std::memcmp(&cache.placement, &TransformationValue, sizeof(Transformation)) != 0 ||
+        std::memcmp(&cache.outer, &outer, sizeof(Matrix3)) != 0) {
+        cache.placement = TransformationValue;
+        cache.outer = outer;
+        cache.product = GetLocalMatrix().Multiply(outer);
+        cache.valid = true;
+    }
+    return cache.product;
+}
+
 void Object::Draw(float alpha) {
     if (!Shown || (ParentObject && !ParentObject->Shown)) return;
     const Matrix3 outside = CurrentMatrix();
     PushMatrix();
     if (ParentObject) {
-        MultMatrix(ParentObject->GetLocalMatrix());
+        SetCurrentMatrix(ParentObject->GetLocalMatrix().Multiply(outside));
         alpha *= ParentObject->GetTotalAlpha();
     }
     alpha = GetTotalAlpha() * alpha;
-    MultMatrix(GetLocalMatrix());
+    SetCurrentMatrix(PlacedUnder(CurrentMatrix()));
 
     if (Scene* hosted = WindowedScene) {
         PushMatrix();

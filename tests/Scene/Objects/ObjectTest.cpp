@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <algorithm>
 #include <numbers>
 #include <random>
@@ -686,6 +688,68 @@ TEST_F(Objects, ParticleAndLabelOperationsReachTheirSlots) {
     EXPECT_EQ(a->GetLabelUTF8Text(), "text of greeting");
     EXPECT_EQ(a->GetLabelTextWidth(), 42.0f);
     EXPECT_EQ(text->key, "greeting");
+}
+
+} // namespace
+} // namespace ZYL::Fixtures
+
+namespace ZYL::Fixtures {
+namespace {
+
+// Keeps the matrix each draw is made under.
+class MatrixProbe : public Graphic {
+public:
+    uint32_t Update(Object*, double) override { return 0; }
+    void Draw(const DrawingModifications&, float, const Color&, int) override { seen = CurrentMatrix(); }
+    const char* GetTypeName() const override { return "AnimationList"; }
+    Matrix3 seen;
+};
+
+// The object keeps its drawn matrix between frames: every way its placement or the enclosing
+// matrix changes must show in the next draw, bit for bit as the product made afresh.
+TEST_F(Objects, EachPlacementChangeReachesTheNextDraw) {
+    struct PlacementCase {
+        const char* name;
+        std::function<void(Object*)> change;
+    };
+    const std::vector<PlacementCase> cases = {
+        {"position", [](Object* o) { o->SetPosition(40.0f, -7.5f); }},
+        {"absolute position", [](Object* o) { o->SetAbsolutePosition(3.0f, 9.0f); }},
+        {"rotation", [](Object* o) { o->SetRotation(0.75f); }},
+        {"scale", [](Object* o) { o->SetScale(2.0f, 0.5f); }},
+        {"pivot", [](Object* o) { o->SetPivot(6.0f, 4.0f); }},
+        {"whole transformation",
+         [](Object* o) {
+             Transformation t;
+             t.Translation = {11.0f, 12.0f};
+             t.Rotation = -1.25f;
+             t.Scale = {1.5f, 1.5f};
+             t.Pivot = {2.0f, 3.0f};
+             o->SetTransformation(t);
+         }},
+        {"rotation of a negative zero", [](Object* o) { o->SetRotation(-0.0f); }},
+        {"enclosing matrix", [](Object*) { SetCurrentMatrix(Matrix3::Translation(100.0f, 50.0f)); }},
+        {"enclosing matrix back to the identity", [](Object*) { SetCurrentMatrix(Matrix3::Identity()); }},
+    };
+    Object* object = AddObject(room, "placed");
+    auto probe = std::make_unique<MatrixProbe>();
+    MatrixProbe* seen = probe.get();
+    object->SetGraphic(GraphicTypes::AnimationList, std::move(probe));
+    object->SetRotation(0.3f);
+    object->SetScale(1.25f, 1.0f);
+    object->SetPivot(8.0f, 8.0f);
+    SetCurrentMatrix(Matrix3::Identity());
+    for (const PlacementCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        object->Draw(1.0f);
+        row.change(object);
+        const Matrix3 outer = CurrentMatrix();
+        object->Draw(1.0f);
+        const Matrix3 expected = LocalMatrix(object->GetTransformation()).Multiply(outer);
+        EXPECT_EQ(std::memcmp(&seen->seen, &expected, sizeof(Matrix3)), 0);
+        EXPECT_EQ(object->GetCachedGlobalTranslation(), (Point{expected.m20, expected.m21}));
+    }
+    SetCurrentMatrix(Matrix3::Identity());
 }
 
 } // namespace
