@@ -246,41 +246,28 @@ inline bool NameIs(const Property& entry, const char* text, size_t length) {
     return entry.GetNameLength() == length && (entry.GetName() == text || SameBytes(entry.GetName(), text, length));
 }
 
-// A name's key: names of up to 8 bytes packed whole (with the length they are exact, so a hit needs
-// no look at the name), longer ones by their first 8 bytes. Bytes are read as SameBytes reads them.
-// The hash covers the length and every byte; the table takes its top bits.
-struct NameKey {
-    uint64_t key;
-    uint64_t hash;
-};
-
-inline NameKey KeyOf(const char* text, size_t length) {
+// A hash of the length and the bytes in [0, length), read as SameBytes reads them, so equal names
+// always hash alike; the table takes its top bits. Short names cost two multiplications.
+inline uint64_t NameHash(const char* text, size_t length) {
     constexpr uint64_t k1 = 0x9E3779B97F4A7C15u, k2 = 0xD6E8FEB86659FD93u;
-    uint64_t key = 0, mixed = 0;
-    if (length > 8) {
-        key = Word64(text);
-        uint64_t a = key;
+    uint64_t a = 0, b = 0;
+    if (length >= 8) {
+        a = Word64(text);
         for (size_t i = 8; i + 8 < length; i += 8)
             a = (a * k1) ^ Word64(text + i);
-        mixed = (a * k1) ^ Word64(text + length - 8);
-    } else {
-        if (length == 8)
-            key = Word64(text);
-        else if (length >= 4)
-            key = Word32(text) | uint64_t(Word32(text + length - 4)) << 32;
-        else if (length > 0)
-            key = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[length / 2])) << 8 |
-                  uint64_t(uint8_t(text[length - 1])) << 16;
-        mixed = key;
+        b = Word64(text + length - 8);
+    } else if (length >= 4) {
+        a = Word32(text);
+        b = Word32(text + length - 4);
+    } else if (length > 0) {
+        a = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[length / 2])) << 8 |
+            uint64_t(uint8_t(text[length - 1])) << 16;
     }
-    // The halves are multiplied apart, side by side: the last bytes of a short name sit in the high
-    // half, and a product's top bits, which the table takes, would barely see them otherwise.
-    mixed ^= length;
-    return {key, (uint64_t(uint32_t(mixed)) * k2) ^ ((mixed >> 32) * k1)};
+    return ((a * k1) ^ b ^ length) * k2;
 }
 
-inline NameKey KeyOf(const Property& entry) {
-    return KeyOf(entry.GetName(), entry.GetNameLength());
+inline uint64_t NameHash(const Property& entry) {
+    return NameHash(entry.GetName(), entry.GetNameLength());
 }
 
 // Lengths first: most names differ in length from the one sought, and that test needs no load
@@ -306,15 +293,12 @@ inline const Property* ScanFor(const std::vector<Property>& entries, const char*
 [[gnu::always_inline]] inline const Property* PropertyList::Lookup(const char* text, size_t length) const {
     if (slots.empty()) return ScanFor(entries, text, length);
     const size_t mask = slots.size() - 1;
-    const NameKey sought = KeyOf(text, length);
     // The table is never full, so the probe meets a free slot.
-    for (size_t at = Home(sought.hash);; at = (at + 1) & mask) {
-        const IndexSlot& slot = slots[at];
-        if (slot.position == 0) return nullptr;
-        if (slot.key == sought.key && slot.length == length) {
-            const Property& entry = entries[slot.position - 1];
-            if (length <= 8 || SameBytes(entry.GetName(), text, length)) return &entry;
-        }
+    for (size_t at = Home(NameHash(text, length));; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) return nullptr;
+        const Property& entry = entries[slot - 1];
+        if (NameIs(entry, text, length)) return &entry;
     }
 }
 
@@ -358,27 +342,20 @@ void PropertyList::RebuildIndex() {
         capacity *= 2;
         --indexShift;
     }
-    slots.assign(capacity, IndexSlot{});
-    // Positions go in order, so the first entry of a repeated name keeps the slot.
-    for (size_t position = 0; position < entries.size(); ++position)
-        Place(position);
-}
-
-void PropertyList::Place(size_t position) {
-    const Property& entry = entries[position];
-    const size_t length = entry.GetNameLength();
-    const NameKey placed = KeyOf(entry);
-    const size_t mask = slots.size() - 1;
-    for (size_t at = Home(placed.hash);; at = (at + 1) & mask) {
-        IndexSlot& slot = slots[at];
-        if (slot.position == 0) {
-            slot = {uint32_t(position + 1), uint32_t(length), placed.key};
-            return;
-        }
-        if (slot.key == placed.key && slot.length == length &&
-            (length <= 8 || SameBytes(entries[slot.position - 1].GetName(), entry.GetName(), length))) {
-            repeatedNames = true;
-            return;
+    slots.assign(capacity, 0);
+    const size_t mask = capacity - 1;
+    for (size_t position = 0; position < entries.size(); ++position) {
+        const Property& entry = entries[position];
+        for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
+            if (slots[at] == 0) {
+                slots[at] = uint32_t(position + 1);
+                break;
+            }
+            // Positions go in order, so the first entry of a repeated name keeps the slot.
+            if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
+                repeatedNames = true;
+                break;
+            }
         }
     }
 }
@@ -390,13 +367,24 @@ void PropertyList::IndexAppended() {
         RebuildIndex();
         return;
     }
-    Place(count - 1);
+    const Property& entry = entries.back();
+    const size_t mask = slots.size() - 1;
+    for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
+        if (slots[at] == 0) {
+            slots[at] = uint32_t(count);
+            return;
+        }
+        if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
+            repeatedNames = true;
+            return;
+        }
+    }
 }
 
 size_t PropertyList::SlotOf(size_t position) const {
     const size_t mask = slots.size() - 1;
-    size_t at = Home(KeyOf(entries[position]).hash);
-    while (slots[at].position != position + 1)
+    size_t at = Home(NameHash(entries[position]));
+    while (slots[at] != position + 1)
         at = (at + 1) & mask;
     return at;
 }
@@ -413,16 +401,16 @@ void PropertyList::RemoveAt(size_t position) {
     // Free the entry's slot, moving back the probe chain behind it (so no lookup stops early).
     const size_t mask = slots.size() - 1;
     size_t hole = SlotOf(position);
-    for (size_t next = (hole + 1) & mask; slots[next].position != 0; next = (next + 1) & mask) {
-        const size_t home = Home(KeyOf(entries[slots[next].position - 1]).hash);
+    for (size_t next = (hole + 1) & mask; slots[next] != 0; next = (next + 1) & mask) {
+        const size_t home = Home(NameHash(entries[slots[next] - 1]));
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             slots[hole] = slots[next];
             hole = next;
         }
     }
-    slots[hole] = IndexSlot{};
+    slots[hole] = 0;
     if (position != last) {
-        slots[SlotOf(last)].position = uint32_t(position + 1);
+        slots[SlotOf(last)] = uint32_t(position + 1);
         entries[position] = std::move(entries[last]);
     }
     entries.pop_back();

@@ -135,25 +135,17 @@ private:
     const Property* Lookup(const char* text, size_t length) const;
     Property& Append(const Property& value, Symbol name);
     void RemoveAt(size_t position);
-    // The index: open addressing with linear probing over a power-of-two table, at most half full.
-    // A slot holds its entry's position plus one (0: free), the name's length and its key (see
-    // Property.cpp), so a lookup of a short name reads no entry but the one it finds. Short lists
-    // are scanned and keep no table.
-    struct IndexSlot {
-        uint32_t position = 0;
-        uint32_t length = 0;
-        uint64_t key = 0;
-    };
+    // The index: open addressing with linear probing over a power-of-two table of entry positions
+    // plus one (0 is a free slot), at most half full, keyed by the name's bytes. Short lists are
+    // scanned and keep no table.
     void RebuildIndex();
     void IndexAppended();
-    // Enters the entry at the position, unless an earlier one has its name.
-    void Place(size_t position);
     size_t SlotOf(size_t position) const;
     // The first slot a name's hash probes: its top bits.
     size_t Home(uint64_t hash) const { return size_t(hash >> indexShift); }
 
     std::vector<Property> entries;
-    std::vector<IndexSlot> slots;
+    std::vector<uint32_t> slots;
     unsigned indexShift = 59;
     // Some name occurs more than once; the table holds its first entry.
     bool repeatedNames = false;
