@@ -396,8 +396,13 @@ void Object::Update(double dt) {
             if (!graphic) continue;
             const uint32_t result = graphic->Update(this, graphicDt);
             if (result & 1) Changed = true;
-            if (slot == GraphicTypes::AnimationList && (result & 2))
-                CallEventWith("AnimationEnd", [this] { return Property(GetCurrentAnimationName()); });
+            if (slot == GraphicTypes::AnimationList && (result & 2)) {
+                // Docking below may run a script before the queue runs, which could add a handler.
+                if (Docking != 0)
+                    CallEvent("AnimationEnd", Property(GetCurrentAnimationName()));
+                else
+                    CallEventWith("AnimationEnd", [this] { return Property(GetCurrentAnimationName()); });
+            }
         }
         if (ParticleList* particles = GetParticleList())
             particles->Update(static_cast<float>(pause & ObjectPause::PauseParticles ? 0.0 : dt));

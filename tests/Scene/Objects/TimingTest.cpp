@@ -14,6 +14,12 @@ namespace ZYL::Fixtures {
 namespace {
 
 class FrameTiming : public SceneTreeTest {
+public:
+    // The handler labelled `label` also performs the action when it runs.
+    void OnRun(const std::string& label, std::function<void(Scriptable*, const Property&)> action) {
+        host.actions[label] = std::move(action);
+    }
+
 protected:
     struct World {
         Scene* room;
@@ -164,6 +170,21 @@ TEST_F(FrameTiming, EventsArriveInTheSpecifiedUpdate) {
              a->SetDocking(ObjectDocking::Horizontal);
          },
          {"1 a DockingSizeChanged(point 1366;20)", "1 a Update(number 0.1)"}},
+        {"an AnimationEnd handler added by DockingSizeChanged in the frame the animation ends runs",
+         1,
+         [](FrameTiming& t, Scene* room, Object* a, Object*) {
+             t.Handle(a, "DockingSizeChanged");
+             t.OnRun("DockingSizeChanged", [&t](Scriptable* self, const Property&) { t.Handle(self, "AnimationEnd"); });
+             TestGraphic* graphic = t.AddGraphic(a, GraphicTypes::AnimationList, "a");
+             graphic->Animations.resize(1);
+             graphic->Animations[0].Name = "walk";
+             graphic->Current = 0;
+             graphic->UpdateResult = 2;
+             room->Draw(true, 1.0f);
+             a->SetSize(10.0f, 20.0f);
+             a->SetDocking(ObjectDocking::Horizontal);
+         },
+         {"1 a DockingSizeChanged(point 1366;20)", "1 a AnimationEnd(string walk)"}},
     };
     int index = 0;
     for (const TimingCase& row : cases) {
