@@ -1,8 +1,9 @@
-// One frame (update and command recording) of a scene of 2,000 objects playing frame animations,
-// against a bare loop doing the same transform arithmetic and quad writes into the same renderer:
-// the same progress steps, matrices, textures and quads, so both record the same commands and
-// vertices (checked before measuring). What the scene adds is the object model: updates, events,
-// the matrix stack and the drawables. The recording device stands in for the GPU: execution is not
+// One frame (update and command recording) of a scene of 2,000 still objects playing frame
+// animations, against a bare loop doing the same transform arithmetic and quad writes into the same
+// renderer: the same progress steps, matrices, textures and quads, so both record the same commands
+// and vertices (checked before measuring). The scene keeps a still object's matrix from frame to
+// frame, so the bare loop builds its matrices once too. What the scene adds is the object model:
+// updates, events, the matrix stack and the drawables. The recording device stands in for the GPU: execution is not
 // part of the frame measured here.
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
@@ -127,9 +128,17 @@ struct World {
         scene->Draw(false, 1.0f);
     }
 
-    // The same work without the object model: per object a progress step, the object's and the
-    // frame's matrices, and one quad of the frame's texture.
+    // The same work without the object model: per object a progress step, its matrix, and one
+    // quad of the frame's texture. The objects stand still, so, as the scene keeps each object's
+    // matrix while its placement stays, this loop builds them once; a frame placed on its own
+    // would add its matrix in both (these frames are not placed).
     std::vector<float> progress = std::vector<float>(kObjects, 0.0f);
+    std::vector<Matrix3> objectMatrices = [] {
+        std::vector<Matrix3> matrices;
+        for (int i = 0; i < kObjects; ++i)
+            matrices.push_back(LocalMatrix(ObjectPlacement(i)));
+        return matrices;
+    }();
     void BareFrame() {
         renderer->ResetFrameLists();
         for (int i = 0; i < kObjects; ++i) {
@@ -138,7 +147,9 @@ struct World {
             if (p >= float(kFrames)) p = std::fmod(p, float(kFrames));
             auto* list = static_cast<AnimationList*>(objects[size_t(i)]->GetGraphic(0));
             Frame& frame = list->GetCurrentAnimation()->Frames[size_t(p) % kFrames];
-            const Matrix3 matrix = LocalMatrix(frame.Transformation).Multiply(LocalMatrix(ObjectPlacement(i)));
+            Matrix3 matrix = objectMatrices[size_t(i)];
+            if (!(frame.Transformation == Transformation{}))
+                matrix = LocalMatrix(frame.Transformation).Multiply(matrix);
             Texture* texture = frame.Image->GetTexture();
             uint32_t first = 0;
             Vertex* quad = renderer->AllocVertices(4, first);
