@@ -13,14 +13,15 @@ constexpr Matrix3 IdentityValue{1, 0, 0, 0, 1, 0, 0, 0, 1};
 constexpr float FullTurn = 6.2831854820251465f;
 
 struct MatrixStackState {
-    Matrix3 current = IdentityValue;
     std::vector<Matrix3> saved;
 };
 
-// Constant-initialised, so the identity is in place before any other static initialiser runs.
 constinit MatrixStackState matrixStack;
 
 } // namespace
+
+// Constant-initialised, so the identity is in place before any other static initialiser runs.
+constinit Matrix3 MatrixStackCurrent::current = IdentityValue;
 
 const Matrix3& Matrix3::Identity() {
     static constexpr Matrix3 identity = IdentityValue;
@@ -93,29 +94,21 @@ bool RectContainsLocalPoint(float x0, float y0, float x1, float y1, const Matrix
     return lx >= x0 && lx < x1 && ly >= y0 && ly < y1;
 }
 
-const Matrix3& CurrentMatrix() {
-    return matrixStack.current;
-}
-
-void SetCurrentMatrix(const Matrix3& matrix) {
-    matrixStack.current = matrix;
-}
-
 void PushMatrix() {
-    matrixStack.saved.push_back(matrixStack.current);
+    matrixStack.saved.push_back(MatrixStackCurrent::current);
 }
 
 void PopMatrix() {
     if (matrixStack.saved.empty()) {
-        matrixStack.current = IdentityValue;
+        MatrixStackCurrent::current = IdentityValue;
         return;
     }
-    matrixStack.current = matrixStack.saved.back();
+    MatrixStackCurrent::current = matrixStack.saved.back();
     matrixStack.saved.pop_back();
 }
 
 void MultMatrix(const Matrix3& matrix) {
-    matrixStack.current = matrix.Multiply(matrixStack.current);
+    MatrixStackCurrent::current = matrix.Multiply(MatrixStackCurrent::current);
 }
 
 void TranslateMatrix(float x, float y) {

@@ -78,8 +78,16 @@ bool RectContainsLocalPoint(const R& rect, const Matrix3& matrix, const P& point
 }
 
 // The global matrix stack of the main thread. The current matrix is the identity at start.
-const Matrix3& CurrentMatrix();
-void SetCurrentMatrix(const Matrix3& matrix);
+// Every drawn quad reads the current matrix: kept here so that reading it costs no call.
+struct MatrixStackCurrent {
+    static Matrix3 current;
+};
+inline const Matrix3& CurrentMatrix() {
+    return MatrixStackCurrent::current;
+}
+inline void SetCurrentMatrix(const Matrix3& matrix) {
+    MatrixStackCurrent::current = matrix;
+}
 void PushMatrix();
 // Restores the last pushed matrix, or the identity when nothing is saved.
 void PopMatrix();

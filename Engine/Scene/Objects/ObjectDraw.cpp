@@ -54,8 +54,9 @@ const Matrix3& Object::PlacedUnder(const Matrix3& outer) {
 
 void Object::Draw(float alpha) {
     if (!Shown || (ParentObject && !ParentObject->Shown)) return;
+    // The enclosing matrix is kept here rather than on the stack: what runs below leaves the stack
+    // as it found it, so putting this copy back is what popping it would do.
     const Matrix3 outside = CurrentMatrix();
-    PushMatrix();
     if (ParentObject) {
         SetCurrentMatrix(ParentObject->GetLocalMatrix().Multiply(outside));
         alpha *= ParentObject->GetTotalAlpha();
@@ -98,7 +99,7 @@ void Object::Draw(float alpha) {
     }
 
     ExecuteEventWith("EndDraw", translationArgument);
-    PopMatrix();
+    SetCurrentMatrix(outside);
 }
 
 bool Object::TracePolygon(Point from, Point to, Point& hit) const {
