@@ -10,8 +10,8 @@
 
 namespace ZYL {
 
-bool Frame::FetchImage() {
-    if (!Image && !SourceImageFile.empty()) {
+bool Frame::FetchNamedImage() {
+    if (!SourceImageFile.empty()) {
         IGameServices* services = GetGameServices();
         ResourceManager* manager = services ? services->GetResourceManager() : nullptr;
         if (manager) Image = manager->GetImage(SourceImageFile);
@@ -27,8 +27,7 @@ Animation::~Animation() {
     ForgetGUDTargets();
 }
 
-FrameList* Animation::ShownFrames() const {
-    if (!HasExternalFrames()) return const_cast<FrameList*>(&Frames);
+FrameList* Animation::ResolvedExternalFrames() const {
     auto* frames = ExternalFrames.GetAs<FrameList>();
     if (!frames) ExternalFrames.ReportNull();
     return frames;
@@ -42,11 +41,6 @@ Frame* Animation::GetFrame(uint32_t index) {
     FrameList* frames = ShownFrames();
     // A frame number from a script may be anything: out of range is no frame.
     return frames && index < frames->size() ? &(*frames)[index] : nullptr;
-}
-
-uint32_t Animation::FrameCount() {
-    FrameList* frames = ShownFrames();
-    return frames ? static_cast<uint32_t>(frames->size()) : 0;
 }
 
 void Animation::LoadGraphics(int level, int /*picking*/) {

@@ -5,7 +5,8 @@
 
 namespace ZYL {
 
-class FrameAnimation : public Animation {
+// Final: its own calls to the shared frame queries then need no virtual dispatch.
+class FrameAnimation final : public Animation {
 public:
     int GetAnimationType() const override { return ANIMATION_FRAME; }
     void Serialize(Serializer& serializer) const override;

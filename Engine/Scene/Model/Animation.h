@@ -33,7 +33,11 @@ struct Frame {
     ResourcePtr<Resource::Image> Image;
 
     // Fetches the image when the frame has none and names one; false when it has none after.
-    bool FetchImage();
+    // Drawn every frame: the usual case, an image in place, costs no call.
+    bool FetchImage() { return Image || FetchNamedImage(); }
+
+private:
+    bool FetchNamedImage();
 };
 
 using FrameList = std::vector<Frame>;
@@ -56,7 +60,10 @@ public:
     virtual Frame* CurrentFrame() { return nullptr; }
     // The shown frame of that index; the caller keeps the index below FrameCount.
     virtual Frame* GetFrame(uint32_t index);
-    virtual uint32_t FrameCount();
+    virtual uint32_t FrameCount() {
+        FrameList* frames = ShownFrames();
+        return frames ? static_cast<uint32_t>(frames->size()) : 0;
+    }
     virtual void LoadGraphics(int level, int picking);
     virtual void UnloadGraphics();
     virtual bool IsLoaded();
@@ -77,7 +84,9 @@ public:
     bool HasExternalFrames() const { return ExternalFrames.IsLazy(); }
     // The frames shown: the own ones, or the resolved external ones (a fatal report when they
     // no longer resolve; null then).
-    FrameList* ShownFrames() const;
+    FrameList* ShownFrames() const {
+        return HasExternalFrames() ? ResolvedExternalFrames() : const_cast<FrameList*>(&Frames);
+    }
 
     int32_t OnEnd = OnEndAnim::Loop;
     float AnimationProgress = 0.0f;
@@ -87,6 +96,9 @@ public:
     GUDPointer ExternalFrames;
     FrameList Frames;
     Symbol Name;
+
+private:
+    FrameList* ResolvedExternalFrames() const;
 };
 
 // The object's drawing modifications in the form image drawing takes.
