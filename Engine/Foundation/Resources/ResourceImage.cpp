@@ -135,17 +135,12 @@ bool Image::IsReady() {
 void Image::DrawFrame(const FrameTransform& transform, const DrawModifications& modifications,
                       const RenderColor& tint, uint32_t blend, float alpha) {
     if (!IsReady() || !TheRenderer) return;
-    const Texture* texture = GetTexture();
-    const float w = texture->nominalWidth, h = texture->nominalHeight;
     if (modifications.uvOffsetX == 0 && modifications.uvOffsetY == 0 && !modifications.clip) {
-        uint32_t first = 0;
-        Vertex* vertices = TheRenderer->AllocVertices(4, first);
-        MakeQuadVerticesTransformed(0, 0, w, h, 0, 0, texture->width / texture->textureWidth,
-                                    texture->height / texture->textureHeight, vertices, alpha,
-                                    CurrentMatrix());
-        Draw(first, tint, blend);
+        DrawReadyWhole(tint, blend, alpha);
         return;
     }
+    const Texture* texture = GetTexture();
+    const float w = texture->nominalWidth, h = texture->nominalHeight;
     // The picture scrolls inside its own rectangle: (sx, sy) lands on the origin and the rest
     // wraps around, in at most four pieces.
     const float sx = Wrap(modifications.uvOffsetX / transform.scaleX, w);
@@ -157,6 +152,20 @@ void Image::DrawFrame(const FrameTransform& transform, const DrawModifications& 
         if (!(x1 - x0 > PieceEpsilon) || !(y1 - y0 > PieceEpsilon)) continue;
         DrawPiece(transform, modifications, x0, y0, x1, y1, w - x1, h - y1, tint, blend, alpha);
     }
+}
+
+void Image::DrawWhole(const RenderColor& tint, uint32_t blend, float alpha) {
+    if (IsReady() && TheRenderer) DrawReadyWhole(tint, blend, alpha);
+}
+
+void Image::DrawReadyWhole(const RenderColor& tint, uint32_t blend, float alpha) {
+    const Texture* texture = GetTexture();
+    uint32_t first = 0;
+    Vertex* vertices = TheRenderer->AllocVertices(4, first);
+    MakeQuadVerticesTransformed(0, 0, texture->nominalWidth, texture->nominalHeight, 0, 0,
+                                texture->width / texture->textureWidth, texture->height / texture->textureHeight,
+                                vertices, alpha, CurrentMatrix());
+    Draw(first, tint, blend);
 }
 
 void Image::DrawPiece(const FrameTransform& transform, const DrawModifications& modifications, float x0,

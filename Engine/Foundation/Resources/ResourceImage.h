@@ -67,12 +67,16 @@ public:
     // `alpha` goes into every vertex; tint and blend mode to the renderer.
     void DrawFrame(const FrameTransform& transform, const DrawModifications& modifications,
                    const RenderColor& tint, uint32_t blend, float alpha);
+    // DrawFrame without modifications: the whole picture, neither scrolled nor clipped.
+    void DrawWhole(const RenderColor& tint, uint32_t blend, float alpha);
 
 protected:
     // What Load added to the manager's loaded bytes; FreeData takes back the same.
     uint64_t chargedBytes = 0;
 
 private:
+    // The whole picture of a ready image as one quad.
+    void DrawReadyWhole(const RenderColor& tint, uint32_t blend, float alpha);
     // One rectangle of the picture, in nominal pixels, placed at (placeX, placeY).
     void DrawPiece(const FrameTransform& transform, const DrawModifications& modifications, float x0,
                    float y0, float x1, float y1, float placeX, float placeY, const RenderColor& tint,

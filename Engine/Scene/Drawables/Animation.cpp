@@ -98,9 +98,14 @@ void Animation::Draw(const DrawingModifications& modifications, const Color& tin
         MultMatrix(LocalMatrix(frame->Transformation));
     }
     if (frame->FetchImage()) {
-        frame->Image->DrawFrame(Resource::FrameTransform::Of(frame->Transformation), ToImageModifications(modifications),
-                                RenderColor{tint.r, tint.g, tint.b, tint.a}, static_cast<uint32_t>(blendMode),
-                                alpha);
+        const RenderColor colour{tint.r, tint.g, tint.b, tint.a};
+        // Most objects neither scroll nor clip: then there is nothing to convert for the image.
+        if (modifications.UVOffset.x == 0 && modifications.UVOffset.y == 0 && !modifications.Clip)
+            frame->Image->DrawWhole(colour, static_cast<uint32_t>(blendMode), alpha);
+        else
+            frame->Image->DrawFrame(Resource::FrameTransform::Of(frame->Transformation),
+                                    ToImageModifications(modifications), colour, static_cast<uint32_t>(blendMode),
+                                    alpha);
     }
     if (placed) PopMatrix();
 }
