@@ -309,6 +309,8 @@ private:
     bool Shown = true;
     bool Fading = false;
     bool TransformParticles = true;
+    // The scene reads it before drawing each object.
+    bool NoSceneClip = false;
     float Alpha = 1.0f;
     float FadeAlpha = 1.0f;
     float DestFade = 1.0f;
@@ -345,7 +347,6 @@ private:
     Polygon Shape;
     Point Size{0.0f, 0.0f};
     Scene* ParentScene = nullptr;
-    bool NoSceneClip = false;
     int32_t ObjectLoading = ObjectLoadingBehavior::Automatic;
     bool CachedLoaded = false;
     bool NonHintable = false;
