@@ -395,7 +395,8 @@ void Object::Update(double dt) {
             Graphic* graphic = GraphicSlot[slot].get();
             if (!graphic) continue;
             const uint32_t result = graphic->Update(this, graphicDt);
-            if (result & 1) Changed = true;
+            // Written only when it changes: a playing object would otherwise dirty the line every frame.
+            if ((result & 1) && !Changed) Changed = true;
             if (slot == GraphicTypes::AnimationList && (result & 2)) {
                 // Docking below may run a script before the queue runs, which could add a handler.
                 if (Docking != 0)
