@@ -5,6 +5,7 @@
 // frame, so the bare loop builds its matrices once too. What the scene adds is the object model:
 // updates, events, the matrix stack and the drawables. The recording device stands in for the GPU: execution is not
 // part of the frame measured here.
+#include "bench/BuildDataFolder.h"
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
@@ -233,12 +234,7 @@ BENCHMARK(BM_SceneOverBare)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The shader files are in the build tree's data folder, one level above this program.
-    if (char* base = SDL_GetBasePath()) {
-        const std::string root = std::string(base) + "..";
-        SDL_free(base);
-        if (chdir(root.c_str()) != 0) std::fprintf(stderr, "cannot enter %s\n", root.c_str());
-    }
+    ZYL::Bench::EnterBuildDataFolder();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

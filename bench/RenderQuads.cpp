@@ -2,6 +2,7 @@
 // OpenGL loop that draws the same quads in its own window. Both draw straight into the window's
 // back buffer, present with the same swap interval and finish every frame; times are real time,
 // and the engine reports its ratio to the bare loop of the same size.
+#include "bench/BuildDataFolder.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
 
@@ -200,12 +201,7 @@ BENCHMARK(BM_EngineQuads)->Arg(1000)->Arg(10000)->ArgName("quads")->Unit(benchma
 } // namespace
 
 int main(int argc, char** argv) {
-    // The shader files are in the build tree's data folder, one level above this program.
-    if (char* base = SDL_GetBasePath()) {
-        const std::string root = std::string(base) + "..";
-        SDL_free(base);
-        if (chdir(root.c_str()) != 0) std::fprintf(stderr, "cannot enter %s\n", root.c_str());
-    }
+    ZYL::Bench::EnterBuildDataFolder();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
         return 1;

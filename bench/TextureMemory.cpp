@@ -9,6 +9,7 @@
 // set-up is not counted. The counter resident_per_decoded_byte is the resident memory
 // (/proc/self/statm) that the 16 pictures added, divided by their decoded bytes (4 per PNG pixel,
 // 3 per JPEG pixel); the engine also reports its ratio to the bare loop.
+#include "bench/BuildDataFolder.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
@@ -318,12 +319,7 @@ BENCHMARK(ManagerQueued)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char** argv) {
-    // The shader files are in the build tree's data folder, one level above this program.
-    if (char* base = SDL_GetBasePath()) {
-        const std::string root = std::string(base) + "..";
-        SDL_free(base);
-        if (chdir(root.c_str()) != 0) std::fprintf(stderr, "cannot enter %s\n", root.c_str());
-    }
+    ZYL::Bench::EnterBuildDataFolder();
     // The pictures are written before any measuring process starts.
     Folder();
     benchmark::Initialize(&argc, argv);

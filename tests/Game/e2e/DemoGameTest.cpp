@@ -30,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ZYL::Testing::CommandOutput;
 using ZYL::Testing::ReadFile;
 
 fs::path BinaryDir() {
@@ -38,17 +39,6 @@ fs::path BinaryDir() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-// The output of a command line run through the shell (the test's own fixed commands only).
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
 
 struct Spot {
     bool found = false;
@@ -259,14 +249,13 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    void Xdotool(const std::string& arguments) { Output("xdotool " + arguments + " 2>&1"); }
+    void Xdotool(const std::string& arguments) { CommandOutput("xdotool " + arguments + " 2>&1"); }
     void Frames(int milliseconds = 600) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
     // The game's window, raised over any other test's window on the same display.
     std::string Window() {
-        std::string id = Output("xdotool search --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -n1");
-        while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-            id.pop_back();
+        const std::string id =
+            CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -n1");
         if (!id.empty()) Xdotool("windowraise " + id);
         return id;
     }
@@ -274,14 +263,14 @@ protected:
     // Where a colour shows in the window, in the window's own coordinates.
     Spot Look(const std::string& window, int r, int g, int b) {
         const fs::path shot = root / "shot.png";
-        Output((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string());
+        CommandOutput((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string());
         return FindColour(shot, r, g, b);
     }
 
     // The game's window size, and so where its picture lies.
     Letterbox Mapping() {
         window = Window();
-        const std::string geometry = Output("xdotool getwindowgeometry " + window + " 2>/dev/null");
+        const std::string geometry = CommandOutput("xdotool getwindowgeometry " + window + " 2>/dev/null");
         int width = 0, height = 0;
         const size_t at = geometry.find("Geometry: ");
         if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
@@ -321,7 +310,7 @@ protected:
         const fs::path shot = root / "shot.png";
         std::error_code ignored;
         fs::remove(shot, ignored);
-        Output((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string() + " 2>&1");
+        CommandOutput((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string() + " 2>&1");
         Picture picture = ReadPicture(shot);
         const Letterbox box(int(std::max(1u, picture.width)), int(std::max(1u, picture.height)));
         return {std::move(picture), box};
@@ -381,7 +370,7 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     Frames();
 
     // Focus to the root window: the game loses the focus and shows its pause screen.
-    const std::string rootWindow = Output("xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
+    const std::string rootWindow = CommandOutput("xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
     Xdotool("windowfocus " + rootWindow);
     Frames();
 
@@ -411,7 +400,7 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     const size_t setting = profile.find(windowed);
     ASSERT_NE(setting, std::string::npos) << profile;
     ZYL::Testing::WriteFile(Profile() / "profile.xml", profile.erase(setting, windowed.size()));
-    const int displayHeight = std::atoi(Output("xwininfo -root | sed -n 's/.*Height: *//p'").c_str());
+    const int displayHeight = std::atoi(CommandOutput("xwininfo -root | sed -n 's/.*Height: *//p'").c_str());
     ASSERT_GT(displayHeight, 0);
     Start();
     ASSERT_TRUE(WaitForLog("[[LOADED GAME]]")) << ReadFile(Out());

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ZYL::Testing::CommandOutput;
 using ZYL::Testing::FilesWithExtension;
 using ZYL::Testing::ReadFile;
 using ZYL::Testing::WriteFile;
@@ -386,20 +387,6 @@ TEST(MeridelProgram, ARunLeavesTheSaveFilesInTheProfileFolder) {
 }
 
 // --- Input, sound and window mode through the real program ------------------------------------
-
-// The output of one of the test's own fixed command lines.
-std::string CommandOutput(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
 
 // The program's window on the display, or empty while it has none.
 std::string WindowOf(pid_t child) {
