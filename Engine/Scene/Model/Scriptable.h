@@ -166,28 +166,7 @@ protected:
     void RegisterGlobalEventHandlers();
     void DropQueuedEvents();
 
-    // What every object's update and draw reads come first, on as few cache lines as they fit:
-    // a frame visits thousands of entities, and each line more is a wait for memory.
-    std::unique_ptr<ParticleList> Particles;
-    // Events from queueHead on are waiting; the ones before it have run.
-    std::vector<EventCall> ReceivedEventsQueue;
-    size_t queueHead = 0;
-
-private:
-    // A bit per event name (of its first two bytes) that a handler of this entity or of its class
-    // chain carries: a clear bit means no handler answers, so the frame's events skip the walk.
-    // Valid while handlerNameEpoch equals the global count of handler and class changes.
-    mutable uint64_t handlerNameBits = 0;
-    mutable uint64_t handlerNameEpoch = 0;
-
-protected:
-    bool Changed = false;
-
-private:
-    // Bit i is set while timer i runs (is above 0).
-    uint8_t runningTimers = 0;
-
-protected:
+    // Read only on load, save, lookups and script calls: kept ahead of what every frame reads.
     uint64_t Flags = 0;
     String Name;
     Symbol Type = InternString("");
@@ -228,6 +207,29 @@ private:
 
     const String* registeredPath = nullptr;
     bool ownedByScene = false;
+
+    // What every object's update and draw read comes last, next to the Object's own per-frame
+    // fields: a frame visits thousands of entities, and each cache line more is a wait for memory.
+    // The queue is read by the update only; the rest, read by the draw too, sits nearest the Object.
+protected:
+    // Events from queueHead on are waiting; the ones before it have run.
+    std::vector<EventCall> ReceivedEventsQueue;
+    size_t queueHead = 0;
+    bool Changed = false;
+
+private:
+    // Bit i is set while timer i runs (is above 0).
+    uint8_t runningTimers = 0;
+
+protected:
+    std::unique_ptr<ParticleList> Particles;
+
+private:
+    // A bit per event name (of its first two bytes) that a handler of this entity or of its class
+    // chain carries: a clear bit means no handler answers, so the frame's events skip the walk.
+    // Valid while handlerNameEpoch equals the global count of handler and class changes.
+    mutable uint64_t handlerNameBits = 0;
+    mutable uint64_t handlerNameEpoch = 0;
 };
 
 } // namespace ZYL

@@ -58,7 +58,8 @@ enum Value : int32_t { AnimationList = 0, ParticlesList = 1, Label = 2, All = 3 
 
 constexpr int32_t GRAPHIC_SLOT_COUNT = 3;
 
-class Object : public Scriptable {
+// Final: the scene updates thousands of objects a frame, each then by a direct call.
+class Object final : public Scriptable {
 public:
     Object();
     ~Object() override;
@@ -302,28 +303,29 @@ private:
     void DrawOneFrame(const char* animation, int32_t frame, bool useFrameTransformation, float alpha,
                       int32_t blendMode, const Color& tint);
 
-    // What every frame's update and draw read come first, on as few cache lines as they fit.
+    // What every frame's update and draw read come first, right after the Scriptable's per-frame
+    // fields, on as few cache lines as they fit: the update's own fields, then those both passes
+    // read, then the draw's own.
     int32_t Pause = 0;
     int32_t CurrentSequence = -1;
     int32_t Docking = 0;
-    bool Shown = true;
     bool Fading = false;
+    bool Shown = true;
     bool TransformParticles = true;
     // The scene reads it before drawing each object.
     bool NoSceneClip = false;
-    float Alpha = 1.0f;
-    float FadeAlpha = 1.0f;
-    float DestFade = 1.0f;
-    int32_t GraphicSlotMap[GRAPHIC_SLOT_COUNT] = {0, 1, 2};
-    int32_t BlendingMode = 1;
+    std::vector<std::unique_ptr<Effect>> Effects;
+    std::unique_ptr<Graphic> GraphicSlot[GRAPHIC_SLOT_COUNT];
     Object* ParentObject = nullptr;
     Scene* WindowedScene = nullptr;
-    std::unique_ptr<Graphic> GraphicSlot[GRAPHIC_SLOT_COUNT];
-    std::vector<std::unique_ptr<Effect>> Effects;
-    Transformation TransformationValue;
+    float Alpha = 1.0f;
+    float FadeAlpha = 1.0f;
+    int32_t BlendingMode = 1;
+    int32_t GraphicSlotMap[GRAPHIC_SLOT_COUNT] = {0, 1, 2};
     DrawingModifications Modifications;
-    Color BlendingColor{1.0f, 1.0f, 1.0f, 1.0f};
     Point CachedGlobalTranslation{0.0f, 0.0f};
+    Color BlendingColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Transformation TransformationValue;
     // The last drawn placement times the matrix it was drawn under, with both inputs kept: equal
     // bits give the same product, so nothing that changes the placement has to reset it.
     struct PlacedMatrix {
@@ -334,6 +336,8 @@ private:
     };
     PlacedMatrix placedMatrix;
 
+    // Read by a fade only.
+    float DestFade = 1.0f;
     std::vector<Sequence> Sequences;
     int32_t Picking = PickingType::Frames;
     bool Locked = false;
