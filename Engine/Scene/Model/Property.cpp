@@ -343,19 +343,22 @@ void PropertyList::RebuildIndex() {
         --indexShift;
     }
     slots.assign(capacity, 0);
-    const size_t mask = capacity - 1;
-    for (size_t position = 0; position < entries.size(); ++position) {
-        const Property& entry = entries[position];
-        for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
-            if (slots[at] == 0) {
-                slots[at] = uint32_t(position + 1);
-                break;
-            }
-            // Positions go in order, so the first entry of a repeated name keeps the slot.
-            if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
-                repeatedNames = true;
-                break;
-            }
+    // Positions go in order, so the first entry of a repeated name keeps the slot.
+    for (size_t position = 0; position < entries.size(); ++position)
+        Place(position);
+}
+
+void PropertyList::Place(size_t position) {
+    const Property& entry = entries[position];
+    const size_t mask = slots.size() - 1;
+    for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
+        if (slots[at] == 0) {
+            slots[at] = uint32_t(position + 1);
+            return;
+        }
+        if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
+            repeatedNames = true;
+            return;
         }
     }
 }
@@ -367,18 +370,7 @@ void PropertyList::IndexAppended() {
         RebuildIndex();
         return;
     }
-    const Property& entry = entries.back();
-    const size_t mask = slots.size() - 1;
-    for (size_t at = Home(NameHash(entry));; at = (at + 1) & mask) {
-        if (slots[at] == 0) {
-            slots[at] = uint32_t(count);
-            return;
-        }
-        if (NameIs(entries[slots[at] - 1], entry.GetName(), entry.GetNameLength())) {
-            repeatedNames = true;
-            return;
-        }
-    }
+    Place(count - 1);
 }
 
 size_t PropertyList::SlotOf(size_t position) const {

@@ -140,6 +140,8 @@ private:
     // scanned and keep no table.
     void RebuildIndex();
     void IndexAppended();
+    // Enters the entry at the position, unless an earlier entry has its name.
+    void Place(size_t position);
     size_t SlotOf(size_t position) const;
     // The first slot a name's hash probes: its top bits.
     size_t Home(uint64_t hash) const { return size_t(hash >> indexShift); }
