@@ -12,11 +12,8 @@ constexpr Matrix3 IdentityValue{1, 0, 0, 0, 1, 0, 0, 0, 1};
 // 2 pi rounded to a float, as rotations are reduced.
 constexpr float FullTurn = 6.2831854820251465f;
 
-struct MatrixStackState {
-    std::vector<Matrix3> saved;
-};
-
-constinit MatrixStackState matrixStack;
+// The matrices pushed under the current one.
+constinit std::vector<Matrix3> savedMatrices;
 
 } // namespace
 
@@ -95,16 +92,16 @@ bool RectContainsLocalPoint(float x0, float y0, float x1, float y1, const Matrix
 }
 
 void PushMatrix() {
-    matrixStack.saved.push_back(MatrixStackCurrent::current);
+    savedMatrices.push_back(MatrixStackCurrent::current);
 }
 
 void PopMatrix() {
-    if (matrixStack.saved.empty()) {
+    if (savedMatrices.empty()) {
         MatrixStackCurrent::current = IdentityValue;
         return;
     }
-    MatrixStackCurrent::current = matrixStack.saved.back();
-    matrixStack.saved.pop_back();
+    MatrixStackCurrent::current = savedMatrices.back();
+    savedMatrices.pop_back();
 }
 
 void MultMatrix(const Matrix3& matrix) {
@@ -120,7 +117,7 @@ void ScaleMatrix(float sx, float sy) {
 }
 
 size_t MatrixStackDepth() {
-    return matrixStack.saved.size();
+    return savedMatrices.size();
 }
 
 } // namespace ZYL
