@@ -67,6 +67,17 @@ Symbol InternString(const char* text) {
     return copy;
 }
 
+Symbol FindInternedString(const char* text) {
+    if (!text || !*text) return EmptySymbol;
+    auto& pool = InternPool();
+    const auto found = pool.find(text);
+    return found != pool.end() ? *found : nullptr;
+}
+
+size_t InternedStringCount() {
+    return InternPool().size();
+}
+
 void FreeInternPool() {
     auto& pool = InternPool();
     for (const char* text : pool)

@@ -22,6 +22,10 @@ Symbol InternString(const char* text);
 inline Symbol InternString(const String& text) {
     return InternString(text.c_str());
 }
+// The symbol of an interned text, or null when none was interned; the pool is left as it was.
+Symbol FindInternedString(const char* text);
+// Grows by one with every text interned for the first time.
+size_t InternedStringCount();
 // Frees every pooled copy; called once at shut-down.
 void FreeInternPool();
 

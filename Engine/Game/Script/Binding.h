@@ -161,6 +161,9 @@ template <> struct Arg<std::string_view> {
         return text ? std::string_view(text, length) : std::string_view();
     }
 };
+template <> struct Arg<PropertyName> {
+    static const PropertyName& Get(lua_State* s, int i) { return ScriptState::GetPropertyName(s, i); }
+};
 template <> struct Arg<String> {
     static String Get(lua_State* s, int i) { return ScriptState::GetString(s, i); }
 };

@@ -133,6 +133,41 @@ Typeable* ScriptState::GetThis(lua_State* state, int index, EntityFinder finder,
     }
 }
 
+std::array<ScriptState::NamedString, ScriptState::NamedStringSlots> ScriptState::namedStrings;
+
+void ScriptState::ResetPropertyNames(lua_State* state) {
+    namedStrings.fill({});
+    if (!state) return;
+    lua_createtable(state, int(NamedStringSlots), 0);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &namedStrings);
+}
+
+const PropertyName& ScriptState::NamePropertyString(lua_State* state, int index, const char* text) {
+    static PropertyName unkept;
+    if (!text) {
+        unkept = PropertyList::MakeName(GetCStringOfOther(state, index));
+        return unkept;
+    }
+    const size_t slot = NamedStringSlot(text);
+    NamedString& named = namedStrings[slot];
+    if (named.Text == text && named.InternedCount == InternedStringCount()) return named.Name;
+    const PropertyName name = PropertyList::MakeName(text);
+    // Only a state made by Create has the table; elsewhere the name is not kept.
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &namedStrings);
+    const bool kept = lua_istable(state, -1);
+    if (kept) {
+        lua_pushvalue(state, index);
+        lua_rawseti(state, -2, int(slot) + 1);
+        named = {text, name, InternedStringCount()};
+    }
+    lua_pop(state, 1);
+    if (!kept) {
+        unkept = name;
+        return unkept;
+    }
+    return named.Name;
+}
+
 // lua_tolstring refused it (it left any length at 0): neither a string nor a number.
 const char* ScriptState::GetCStringOfOther(lua_State* state, int index) {
     if (lua_isnil(state, index)) return nullptr;

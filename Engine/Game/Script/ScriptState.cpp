@@ -166,6 +166,7 @@ void ScriptState::Create() {
     lua_pop(state, 1);
     lua_pushcfunction(state, Trim);
     SetGlobal(state, "trim");
+    ResetPropertyNames(state);
     MainScriptState.State = state;
 }
 
@@ -173,6 +174,7 @@ void ScriptState::Close() {
     if (!State) return;
     if (CurrentScriptState == State) CurrentScriptState = nullptr;
     lua_close(State);
+    ResetPropertyNames(nullptr);
     State = nullptr;
     if (this == &MainScriptState) GameTable = SocialManagerTable = nullptr;
 }

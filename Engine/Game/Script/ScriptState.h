@@ -15,6 +15,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -114,6 +115,20 @@ public:
         return GetCStringOfOther(state, index);
     }
     static String GetString(lua_State* state, int index);
+    // The text as GetCString reads it, as a property name. The names of the strings met last are
+    // kept by the strings' addresses (each string kept alive while its name is, so no other string
+    // takes its address), so a script asking for one name again and again has it worked out once.
+    // The name stays valid until the next call: one name argument per function.
+    static const PropertyName& GetPropertyName(lua_State* state, int index) {
+        const char* text = lua_tolstring(state, index, nullptr);
+        if (text) {
+            const NamedString& named = namedStrings[NamedStringSlot(text)];
+            if (named.Text == text && named.Name.IsSymbol()) return named.Name;
+        }
+        return NamePropertyString(state, index, text);
+    }
+    // Makes the table that keeps those strings alive on a new state; forgets every name.
+    static void ResetPropertyNames(lua_State* state);
     static Symbol GetSymbol(lua_State* state, int index);
     static int32_t GetInteger(lua_State* state, int index);
     static uint64_t GetUnsigned64(lua_State* state, int index);
@@ -164,6 +179,21 @@ private:
     static Typeable* CheckArgsInFull(lua_State* state, int minimum, int maximum, bool range,
                                      EntityFinder finder);
     static const char* GetCStringOfOther(lua_State* state, int index);
+
+    struct NamedString {
+        const char* Text = nullptr;
+        PropertyName Name;
+        // InternedStringCount when a name without a symbol was made: it may have one once this moves.
+        size_t InternedCount = 0;
+    };
+    static constexpr size_t NamedStringSlots = 256;
+    // Slot i's string is element i + 1 of the registry table keyed by the array's address.
+    static std::array<NamedString, NamedStringSlots> namedStrings;
+    static size_t NamedStringSlot(const char* text) {
+        // Lua's strings are separate blocks of at least 32 bytes, so bits from 4 up tell them apart.
+        return (reinterpret_cast<uintptr_t>(text) >> 4) & (NamedStringSlots - 1);
+    }
+    static const PropertyName& NamePropertyString(lua_State* state, int index, const char* text);
     static void PushOtherProperty(lua_State* state, const Property& property);
 };
 

@@ -51,8 +51,8 @@ constexpr ScriptFunction ScriptableFunctions[] = {
     Bind<"AddEventHandlerCompiled", &Scriptable::AddEventHandlerCompiled>(),
     Bind<"AddEventHandler", &Scriptable::AddEventHandler>(),
     Bind<"SetProperty", &Scriptable::SetProperty>(),
-    // The name is taken with its length, so the lookup compares lengths before bytes.
-    Bind<"GetProperty", +[](const Scriptable& self, std::string_view name) -> const Property& {
+    // Scripts ask for the same few names over and over: each string's name is worked out once.
+    Bind<"GetProperty", +[](const Scriptable& self, const PropertyName& name) -> const Property& {
         return self.GetProperty(name);
     }>(),
     Bind<"SetTrue", &Scriptable::SetTrue>(),

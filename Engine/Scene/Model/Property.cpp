@@ -332,6 +332,31 @@ const Property& PropertyList::Get(std::string_view name) const {
     return found ? *found : NullProperty();
 }
 
+PropertyName PropertyList::MakeName(const char* text) {
+    if (!text) text = "";
+    const uint32_t hash = uint32_t(NameHash(text, std::strlen(text)) >> 32) & ~1u;
+    if (const Symbol symbol = FindInternedString(text)) return {symbol, hash | 1u};
+    return {text, hash};
+}
+
+const Property& PropertyList::GetByName(const PropertyName& name) const {
+    if (!name.IsSymbol()) return Get(name.Text);
+    if (slots.empty()) {
+        for (const Property& entry : entries)
+            if (entry.GetName() == name.Text) return entry;
+        return NullProperty();
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t at = Home(uint64_t(name.HashAndSymbol & ~1u) << 32);; at = (at + 1) & mask) {
+        const uint32_t slot = slots[at];
+        if (slot == 0) return NullProperty();
+        if (entries[slot - 1].GetName() == name.Text) {
+            name.LastPosition = slot - 1;
+            return entries[slot - 1];
+        }
+    }
+}
+
 void PropertyList::RebuildIndex() {
     slots.clear();
     repeatedNames = false;

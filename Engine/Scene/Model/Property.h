@@ -98,6 +98,20 @@ private:
     Symbol Name = InternString("");
 };
 
+// A name worked out once for lookups made again and again (a script's string), so a lookup
+// compares entries' symbols and hashes nothing. Text is the name's symbol, or, when no name was
+// interned as it, its text, looked up as text. Two registers wide, so handing it over costs no
+// trip through memory.
+struct PropertyName {
+    const char* Text = "";
+    // The top half of the name's hash; the lowest bit is set when Text is the symbol.
+    uint32_t HashAndSymbol = 0;
+    // Where the name was last found in an indexed list: entities of one class add their
+    // properties in one order, so the next list often has it there too.
+    mutable uint32_t LastPosition = 0;
+    bool IsSymbol() const { return (HashAndSymbol & 1) != 0; }
+};
+
 // Named values of an entity. Names are unique; order carries no meaning (removal moves the last
 // entry into the gap). Lists used by position (label arguments) may hold unnamed or repeated names:
 // a lookup finds the first entry with the name.
@@ -111,6 +125,16 @@ public:
     const Property& Get(const char* name) const;
     // A counted text (a script string) matches as its text up to the first NUL would.
     const Property& Get(std::string_view name) const;
+    // Entry names are symbols, so the name's symbol finds the entry: at the position where it was
+    // last found (which can only be its first entry when no name repeats), else through the index.
+    const Property& Get(const PropertyName& name) const {
+        const uint32_t last = name.LastPosition;
+        if (last < entries.size() && entries[last].GetName() == name.Text && !slots.empty() && !repeatedNames)
+            return entries[last];
+        return GetByName(name);
+    }
+    // The name of a NUL-terminated text (the first NUL ends a name wherever it comes from).
+    static PropertyName MakeName(const char* text);
     // Appends an entry holding the value (null included) under the interned name.
     const Property& Add(const char* name, const Property& value = Property());
     // A null value removes the entry; false only when there was nothing to remove.
@@ -133,6 +157,7 @@ public:
 private:
     // The first entry with the name (its bytes up to the length), or null.
     const Property* Lookup(const char* text, size_t length) const;
+    const Property& GetByName(const PropertyName& name) const;
     Property& Append(const Property& value, Symbol name);
     void RemoveAt(size_t position);
     // The index: open addressing with linear probing over a power-of-two table of entry positions
@@ -143,7 +168,8 @@ private:
     // Enters the entry at the position, unless an earlier entry has its name.
     void Place(size_t position);
     size_t SlotOf(size_t position) const;
-    // The first slot a name's hash probes: its top bits.
+    // The first slot a name's hash probes: its top bits (no table reaches 2^31 slots, so bits 0 to
+    // 32 never count).
     size_t Home(uint64_t hash) const { return size_t(hash >> indexShift); }
 
     std::vector<Property> entries;

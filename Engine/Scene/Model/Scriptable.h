@@ -94,6 +94,7 @@ public:
     void SetProperty(const char* name, const Property& value);
     const Property& GetProperty(const char* name) const { return Properties.Get(name); }
     const Property& GetProperty(std::string_view name) const { return Properties.Get(name); }
+    const Property& GetProperty(const PropertyName& name) const { return Properties.Get(name); }
     void SetTrue(const char* name) { SetProperty(name, Property(true)); }
     void SetFalse(const char* name) { SetProperty(name, Property(false)); }
     // Negates a bool property (absent counts as false) without marking the entity changed.

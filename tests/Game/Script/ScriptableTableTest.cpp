@@ -162,6 +162,43 @@ TEST_F(ScriptableTableTest, Properties) {
     EXPECT_EQ(Eval("Changed"), "SpotOwnerOwnerLitLitLitFresh");
 }
 
+// GetProperty keeps the names of the strings it is handed by their addresses: a name follows its
+// text being set later, strings collected and made anew at the same addresses, lists holding the
+// same names in other orders, and the text up to a NUL or of a number.
+TEST_F(ScriptableTableTest, GetPropertyNamesFollowTheirStrings) {
+    ScriptEntity* desk = Entity("/Room/Desk");
+    for (int i = 0; i < 20; ++i) {
+        lamp->SetProperty(("Order" + std::to_string(i)).c_str(), Property(double(i)));
+        desk->SetProperty(("Order" + std::to_string(19 - i)).c_str(), Property(double(19 - i)));
+    }
+    const std::string deskRef = Ref(desk);
+    Run("Get, Set = Scriptable.GetProperty, Scriptable.SetProperty");
+
+    // Asked for before any entity had the name, then set.
+    Run("Late = 'Not' .. 'YetKnown'; Before = Get(" + lampRef + ", Late); Set(" + lampRef +
+        ", Late, 5); After = Get(" + lampRef + ", Late)");
+    EXPECT_EQ(Eval("tostring(Before) .. ',' .. tostring(After)"), "nil,5");
+
+    // Each entity's own value, asked in turn, with the names in opposite orders.
+    EXPECT_EQ(Eval("(function() local wrong = 0; for round = 1, 3 do for i = 0, 19 do local name = 'Order' "
+                   ".. i; if Get(" + lampRef + ", name) ~= i or Get(" + deskRef +
+                   ", name) ~= i then wrong = wrong + 1 end end end; return wrong end)()"),
+              "0");
+
+    // Many strings, made and collected, so new ones take the addresses of names kept before.
+    for (int i = 0; i < 1500; ++i)
+        lamp->SetProperty(("Many" + std::to_string(i)).c_str(), Property(double(i)));
+    EXPECT_EQ(Eval("(function() local wrong = 0; for round = 1, 3 do for i = 0, 1499 do if i % 100 == 0 then "
+                   "collectgarbage() end; if Get(" + lampRef + ", 'Many' .. i) ~= i then wrong = wrong + 1 end "
+                   "end end; return wrong end)()"),
+              "0");
+
+    Call("SetProperty", "'12', 7");
+    EXPECT_EQ(Call("GetProperty", "12"), "7");
+    EXPECT_EQ(Call("GetProperty", "'Order3\\0tail'"), "3");
+    EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(ScriptableTableTest, CodeRunsInThreadWithThisAndValue) {
     // The function comes before the value: it is written from its own position.
     EXPECT_EQ(Call("ExecuteCodeInThread", "function(this, arg) Ran = { this = this, arg = arg } end, 7"),

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -270,12 +271,19 @@ const Property* FirstNamed(const PropertyList& list, std::string_view name) {
     return nullptr;
 }
 
-// Every lookup form agrees with the scan for every probe: the text form, the counted form, and the
-// counted form with a NUL and more bytes behind the name.
+// Every lookup form agrees with the scan for every probe: the text form, the counted form, the
+// counted form with a NUL and more bytes behind the name, and the worked-out name, made afresh and
+// kept from the first time the probe was seen (in any list, as a script's strings are), so that
+// positions it remembers come from other lists and earlier states of this one.
 void ExpectLookupsMatchTheScan(const PropertyList& list, const std::vector<std::string>& probes) {
+    static std::map<std::string, PropertyName> keptNames;
     for (const std::string& probe : probes) {
         const Property* expected = FirstNamed(list, probe);
         const Property* shown = expected ? expected : &PropertyList::NullProperty();
+        const auto [kept, added] = keptNames.try_emplace(probe);
+        if (added) kept->second = PropertyList::MakeName(kept->first.c_str());
+        EXPECT_EQ(&list.Get(kept->second), shown) << "kept name `" << probe << "`";
+        EXPECT_EQ(&list.Get(PropertyList::MakeName(probe.c_str())), shown) << "new name `" << probe << "`";
         EXPECT_EQ(&list.Get(std::string_view(probe)), shown) << "counted `" << probe << "`";
         EXPECT_EQ(list.Find(probe.c_str()), expected) << "text `" << probe << "`";
         EXPECT_EQ(&list.Get(probe.c_str()), shown) << "text `" << probe << "`";
