@@ -2,7 +2,10 @@
 // function doing the same checks and lookup, and against a bare C function that returns the same
 // value; all called from the same Lua loop, on an entity with no or 16 other properties.
 // BM_BoundOverBare runs the bound and the bare loops alternately, so both meet the same load on
-// the machine; its "ratio" is the bound time over the bare time.
+// the machine; its "ratio" is the bound time over the bare time. The name string's worked-out name
+// remembers where it was last found, which the loop's one entity always confirms;
+// BM_BoundOverBareTwoOrders asks two entities holding the names in opposite orders in turn, so
+// that position never fits and every call goes through the name index.
 #include "Engine/Game/Script/Binding.h"
 #include "Engine/Game/Script/ScriptState.h"
 #include "Engine/Game/Script/ScriptTables.h"
@@ -45,16 +48,15 @@ int HandWrittenGetProperty(lua_State* state) {
         lua_pushnil(state);
         return 1;
     }
-    size_t length = 0;
-    const char* name = ScriptState::GetCString(state, 2, &length);
-    ScriptState::PushProperty(state, self->GetProperty(name ? std::string_view(name, length) : std::string_view()));
+    ScriptState::PushProperty(state, self->GetProperty(ScriptState::GetPropertyName(state, 2)));
     ScriptState::LeaveScriptFunction(nullptr);
     return 1;
 }
 
-// The main state with the Scriptable table, an entity holding Value = 42, and a loop calling `f`.
+// The main state with the Scriptable table, an entity holding Value = 42 after the others, one
+// holding them in the opposite order, and loops calling `f` on the first or on both in turn.
 struct Bench {
-    BenchEntity entity;
+    BenchEntity entity, reversed;
 
     explicit Bench(int otherProperties) {
         ScriptState::Create();
@@ -73,19 +75,27 @@ struct Bench {
         lua_setglobal(state, "HandWrittenGetProperty");
         lua_pushlightuserdata(state, static_cast<Typeable*>(&entity));
         lua_setglobal(state, "Entity");
-        // The others come first, so a lookup passes them.
-        for (int i = 0; i < otherProperties; ++i)
+        lua_pushlightuserdata(state, static_cast<Typeable*>(&reversed));
+        lua_setglobal(state, "Reversed");
+        // The entity has the others first, so a scan would pass them; the reversed one has them in
+        // the opposite order, after Value.
+        reversed.SetProperty("Value", Property(42.0));
+        for (int i = 0; i < otherProperties; ++i) {
             entity.SetProperty(("Other" + std::to_string(i)).c_str(), Property(double(i)));
+            reversed.SetProperty(("Other" + std::to_string(otherProperties - 1 - i)).c_str(), Property(double(i)));
+        }
         entity.SetProperty("Value", Property(42.0));
         luaL_dostring(
             state, "function Loop(f, n) local e, sum = Entity, 0; for i = 1, n do sum = sum + f(e, 'Value') "
                    "end; return sum end");
+        luaL_dostring(state, "function LoopInTurns(f, n) local both, sum = {Entity, Reversed}, 0; for i = 1, n do "
+                             "sum = sum + f(both[i % 2 + 1], 'Value') end; return sum end");
     }
     ~Bench() { MainScriptState.Close(); }
 
-    double Run(const char* function) {
+    double Run(const char* function, const char* loop = "Loop") {
         lua_State* state = MainScriptState.State;
-        lua_getglobal(state, "Loop");
+        lua_getglobal(state, loop);
         lua_getglobal(state, function);
         lua_pushinteger(state, kCallsPerRun);
         lua_call(state, 2, 1);
@@ -131,20 +141,31 @@ void BM_BoundScriptableGetProperty(benchmark::State& state) {
     if (handWrittenSecondsPerCall > 0) state.counters["ratio_to_hand_written"] = seconds / handWrittenSecondsPerCall;
 }
 
-void BM_BoundOverBare(benchmark::State& state) {
+void BoundOverBare(benchmark::State& state, const char* loop) {
     Bench bench(int(state.range(0)));
     using Clock = std::chrono::steady_clock;
     Clock::duration bareTime{}, boundTime{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        const double bare = bench.Run("BareGetProperty");
+        const double bare = bench.Run("BareGetProperty", loop);
         const auto middle = Clock::now();
-        const double bound = bench.Run("ScriptableGetProperty");
+        const double bound = bench.Run("ScriptableGetProperty", loop);
         boundTime += Clock::now() - middle;
         bareTime += middle - start;
         if (bare != 42.0 * kCallsPerRun || bound != bare) state.SkipWithError("wrong value");
     }
     state.counters["ratio"] = bareTime.count() > 0 ? double(boundTime.count()) / double(bareTime.count()) : 0.0;
+    // What the binding adds to a call, comparable between loops that cost differently themselves.
+    const double calls = double(state.iterations()) * kCallsPerRun;
+    if (calls > 0)
+        state.counters["added_ns_per_call"] = std::chrono::duration<double, std::nano>(boundTime - bareTime).count() / calls;
+}
+
+void BM_BoundOverBare(benchmark::State& state) {
+    BoundOverBare(state, "Loop");
+}
+void BM_BoundOverBareTwoOrders(benchmark::State& state) {
+    BoundOverBare(state, "LoopInTurns");
 }
 
 // Each size runs bare, hand-written and bound in turn, so the ratios compare one size.
@@ -155,6 +176,7 @@ BENCHMARK(BM_BareCFunction)->Arg(16)->ArgName("other_properties")->UseRealTime()
 BENCHMARK(BM_HandWrittenChecks)->Arg(16)->ArgName("other_properties")->UseRealTime();
 BENCHMARK(BM_BoundScriptableGetProperty)->Arg(16)->ArgName("other_properties")->UseRealTime();
 BENCHMARK(BM_BoundOverBare)->Arg(0)->Arg(16)->ArgName("other_properties")->UseRealTime();
+BENCHMARK(BM_BoundOverBareTwoOrders)->Arg(16)->ArgName("other_properties")->UseRealTime();
 
 } // namespace
 

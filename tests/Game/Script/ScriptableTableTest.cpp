@@ -197,6 +197,20 @@ TEST_F(ScriptableTableTest, GetPropertyNamesFollowTheirStrings) {
     EXPECT_EQ(Call("GetProperty", "12"), "7");
     EXPECT_EQ(Call("GetProperty", "'Order3\\0tail'"), "3");
     EXPECT_TRUE(Warnings().empty());
+
+    // A new state makes its strings where the last one had its own, named otherwise.
+    for (int round = 0; round < 3; ++round) {
+        MainScriptState.Close();
+        Register();
+        for (int i = 0; i < 300; ++i)
+            lamp->SetProperty(("Round" + std::to_string(round) + "_" + std::to_string(i)).c_str(),
+                              Property(double(round)));
+        EXPECT_EQ(Eval("(function() local wrong = 0; for i = 0, 299 do if Scriptable.GetProperty(" + Ref(lamp) +
+                       ", 'Round" + std::to_string(round) + "_' .. i) ~= " + std::to_string(round) +
+                       " then wrong = wrong + 1 end end; return wrong end)()"),
+                  "0")
+            << "round " << round;
+    }
 }
 
 TEST_F(ScriptableTableTest, CodeRunsInThreadWithThisAndValue) {
