@@ -107,7 +107,8 @@ struct PropertyName {
     // The top half of the name's hash; the lowest bit is set when Text is the symbol.
     uint32_t HashAndSymbol = 0;
     // Where the name was last found in an indexed list: entities of one class add their
-    // properties in one order, so the next list often has it there too.
+    // properties in one order, so the next list often has it there too. Lookups write it, so a
+    // name serves one thread.
     mutable uint32_t LastPosition = 0;
     bool IsSymbol() const { return (HashAndSymbol & 1) != 0; }
 };
