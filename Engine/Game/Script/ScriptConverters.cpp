@@ -144,10 +144,7 @@ void ScriptState::ResetPropertyNames(lua_State* state) {
 
 const PropertyName& ScriptState::NamePropertyString(lua_State* state, int index, const char* text) {
     static PropertyName unkept;
-    if (!text) {
-        unkept = PropertyList::MakeName(GetCStringOfOther(state, index));
-        return unkept;
-    }
+    if (!text) return unkept = PropertyList::MakeName(GetCStringOfOther(state, index));
     const size_t slot = NamedStringSlot(text);
     NamedString& named = namedStrings[slot];
     if (named.Text == text && named.InternedCount == InternedStringCount()) return named.Name;
@@ -161,11 +158,7 @@ const PropertyName& ScriptState::NamePropertyString(lua_State* state, int index,
         named = {text, name, InternedStringCount()};
     }
     lua_pop(state, 1);
-    if (!kept) {
-        unkept = name;
-        return unkept;
-    }
-    return named.Name;
+    return kept ? named.Name : (unkept = name);
 }
 
 // lua_tolstring refused it (it left any length at 0): neither a string nor a number.

@@ -6,6 +6,7 @@
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Model/ValueText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -290,16 +291,21 @@ inline const Property* ScanFor(const std::vector<Property>& entries, const char*
 } // namespace
 
 // In line in every lookup: the call would cost a good part of what the lookup itself costs.
-[[gnu::always_inline]] inline const Property* PropertyList::Lookup(const char* text, size_t length) const {
-    if (slots.empty()) return ScanFor(entries, text, length);
+template <class Matches>
+[[gnu::always_inline]] inline const Property* PropertyList::Probe(uint64_t hash, Matches matches) const {
     const size_t mask = slots.size() - 1;
     // The table is never full, so the probe meets a free slot.
-    for (size_t at = Home(NameHash(text, length));; at = (at + 1) & mask) {
+    for (size_t at = Home(hash);; at = (at + 1) & mask) {
         const uint32_t slot = slots[at];
         if (slot == 0) return nullptr;
         const Property& entry = entries[slot - 1];
-        if (NameIs(entry, text, length)) return &entry;
+        if (matches(entry)) return &entry;
     }
+}
+
+[[gnu::always_inline]] inline const Property* PropertyList::Lookup(const char* text, size_t length) const {
+    if (slots.empty()) return ScanFor(entries, text, length);
+    return Probe(NameHash(text, length), [&](const Property& entry) { return NameIs(entry, text, length); });
 }
 
 const Property* PropertyList::Find(const char* name) const {
@@ -341,20 +347,15 @@ PropertyName PropertyList::MakeName(const char* text) {
 
 const Property& PropertyList::GetByName(const PropertyName& name) const {
     if (!name.IsSymbol()) return Get(name.Text);
+    const auto named = [&](const Property& entry) { return entry.GetName() == name.Text; };
     if (slots.empty()) {
-        for (const Property& entry : entries)
-            if (entry.GetName() == name.Text) return entry;
-        return NullProperty();
+        const auto found = std::find_if(entries.begin(), entries.end(), named);
+        return found != entries.end() ? *found : NullProperty();
     }
-    const size_t mask = slots.size() - 1;
-    for (size_t at = Home(uint64_t(name.HashAndSymbol & ~1u) << 32);; at = (at + 1) & mask) {
-        const uint32_t slot = slots[at];
-        if (slot == 0) return NullProperty();
-        if (entries[slot - 1].GetName() == name.Text) {
-            name.LastPosition = slot - 1;
-            return entries[slot - 1];
-        }
-    }
+    const Property* found = Probe(uint64_t(name.HashAndSymbol & ~1u) << 32, named);
+    if (!found) return NullProperty();
+    name.LastPosition = uint32_t(found - entries.data());
+    return *found;
 }
 
 void PropertyList::RebuildIndex() {

@@ -158,6 +158,8 @@ public:
 private:
     // The first entry with the name (its bytes up to the length), or null.
     const Property* Lookup(const char* text, size_t length) const;
+    // The first indexed entry, from the hash's home slot on, that `matches` takes, or null.
+    template <class Matches> const Property* Probe(uint64_t hash, Matches matches) const;
     const Property& GetByName(const PropertyName& name) const;
     Property& Append(const Property& value, Symbol name);
     void RemoveAt(size_t position);

@@ -93,7 +93,6 @@ public:
 
     void SetProperty(const char* name, const Property& value);
     const Property& GetProperty(const char* name) const { return Properties.Get(name); }
-    const Property& GetProperty(std::string_view name) const { return Properties.Get(name); }
     const Property& GetProperty(const PropertyName& name) const { return Properties.Get(name); }
     void SetTrue(const char* name) { SetProperty(name, Property(true)); }
     void SetFalse(const char* name) { SetProperty(name, Property(false)); }

@@ -39,7 +39,6 @@ fs::path BinaryDir() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-
 struct Spot {
     bool found = false;
     int x = 0, y = 0;
