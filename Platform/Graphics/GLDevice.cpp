@@ -1154,7 +1154,7 @@ public:
         out.caps2 = Caps2DynamicTextures;
         out.vertexShaderVersion = ShaderVersion(3, 0);
         out.pixelShaderVersion = ShaderVersion(3, 0);
-        out.maxTextureWidth = out.maxTextureHeight = 8192;
+        out.maxTextureWidth = out.maxTextureHeight = GuaranteedTextureSide;
         return OK;
     }
 

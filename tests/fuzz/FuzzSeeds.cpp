@@ -53,6 +53,8 @@ void ImageSeeds() {
     Seed("fuzz_image", "grey16.png", EncodePng(3, 2, PNG_COLOR_TYPE_GRAY, 16, Bytes(12, 0x5A)));
     Seed("fuzz_image", "rgb.jpg", jpeg);
     Seed("fuzz_image", "grey.jpg", EncodeJpeg(w, h, 1, MakeSamples(w, h, 1, PatternPixel), 70));
+    // Once a long, large decode: a header declaring 19018 x 19018 over a few bytes of scans.
+    Seed("fuzz_image", "huge-header.jpg", ProgressiveGreyJpeg(19018, false));
     Seed("fuzz_image", "png-mask.img",
          BuildImageContainer({ImageContainerPng, w, h, w * 2, h, {{ImageChunkAlphaMask, mask}}, rgba}));
     Seed("fuzz_image", "jpeg.img", BuildImageContainer({ImageContainerJpeg, w, h, w, h, {}, jpeg}));

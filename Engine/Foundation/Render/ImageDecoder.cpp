@@ -114,6 +114,14 @@ void RunJpegJob(JpegJob* job) {
         job->created = false;
         return;
     }
+    // Starting the decompression already allocates and decodes by the header's size: a picture
+    // whose pixel block would be refused is refused before that.
+    if (!ChooseCanvas(job->info.image_width, job->info.image_height, job->flags, job->components, job->canvas)) {
+        job->result = IMGT;
+        jpeg_destroy_decompress(&job->info);
+        job->created = false;
+        return;
+    }
     jpeg_start_decompress(&job->info);
     job->width = job->info.output_width;
     job->height = job->info.output_height;

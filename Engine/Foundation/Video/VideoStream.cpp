@@ -5,6 +5,7 @@
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Render/Texture.h"
+#include "Platform/Graphics/GraphicsDevice.h"
 
 #include <libyuv/convert_argb.h>
 
@@ -98,6 +99,13 @@ bool OpenVideo(VideoStream& stream, const String& path) {
     // Outside the format, and each would divide by zero or size nothing.
     if (stream.frameCount == 0 || stream.nominalFrameDuration == 0 || stream.width == 0 || stream.height == 0) {
         LogError("Video file %s has no frames, no frame duration or no picture size!", path.c_str());
+        return false;
+    }
+    // Every frame becomes a texture of the picture's size, and the decoders and the conversion
+    // buffer are sized by it: a picture no texture can hold is refused before any of them exists.
+    if (stream.width > Gfx::GuaranteedTextureSide || stream.height > Gfx::GuaranteedTextureSide) {
+        LogError("Video file %s has a picture of %ux%u, larger than a texture (%ux%u)!", path.c_str(),
+                 stream.width, stream.height, Gfx::GuaranteedTextureSide, Gfx::GuaranteedTextureSide);
         return false;
     }
     const uint64_t indexBytes = (uint64_t(colourCount) + alphaCount) * VideoIndexEntrySize;

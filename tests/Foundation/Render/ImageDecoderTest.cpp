@@ -107,6 +107,11 @@ const FailureCase FailureCases[] = {
     {"GreyAlphaPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(32, 9)); }, IMGR},
     {"FourBitGreyPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY, 4, Bytes(8, 0x5A)); }, IMGR},
     {"CmykJpeg", [] { return EncodeJpeg(8, 8, 4, Bytes(256, 40)); }, IMGR},
+    // The header's size is refused before decoding starts, which would already allocate and
+    // decode by it: the second decodes no scan (its first is broken), the third shows where it would.
+    {"JpegDeclaringAHugePicture", [] { return ProgressiveGreyJpeg(19018, false); }, IMGT},
+    {"JpegDeclaringAHugePictureWithABrokenScan", [] { return ProgressiveGreyJpeg(19018, true); }, IMGT},
+    {"JpegWithABrokenScan", [] { return ProgressiveGreyJpeg(0, true); }, IMGQ},
     {"JpegWithoutFrames",
      [] {
          Bytes b(64, 0);
@@ -421,7 +426,9 @@ TEST_F(ImageDecoder, EachFileIsDecodedFromItsOwnBytes) {
     for (const Case& c : {Case{large, 0, 40}, Case{cut, IMGQ, 0}, Case{small, 0, 3}, Case{huge, 0, 5},
                           Case{cut, IMGQ, 0}, Case{large, 0, 40}}) {
         EXPECT_EQ(DecodeImageFile(image, c.path.c_str(), 0, &Tracked), c.code) << c.path;
-        EXPECT_EQ(image.width, c.code ? image.width : c.width) << c.path;
+        if (c.code == 0) {
+            EXPECT_EQ(image.width, c.width) << c.path;
+        }
         EXPECT_EQ(image.pixels != nullptr, c.code == 0) << c.path;
     }
     // After a larger file, a small one gives the same pixels as its bytes in memory do.

@@ -131,6 +131,11 @@ TEST_F(VideoPlayer, MalformedFilesAreFatalReportsNamingThePath) {
         {"keyframes out of order", BuildVideoContainer(unordered), "Bad keyframe index in video file %s!"},
         {"keyframe past the last frame", BuildVideoContainer(keyframeBeyondEnd),
          "Bad keyframe index in video file %s!"},
+        // No decoder, buffer or texture is made for a picture no texture can hold.
+        {"wider than a texture", with(11, 0x20) /* 8196 */,
+         "Video file %s has a picture of 8196x2, larger than a texture (8192x8192)!"},
+        {"taller than a texture", [&] { Bytes b = good; b[12] = b[13] = 0xFF; return b; }(),
+         "Video file %s has a picture of 4x65535, larger than a texture (8192x8192)!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +145,7 @@ TEST_F(VideoPlayer, MalformedFilesAreFatalReportsNamingThePath) {
         EXPECT_FALSE(OpenVideo(fresh, file));
         ASSERT_EQ(fatal.Texts().size(), before + 1);
         EXPECT_EQ(fatal.Texts().back(), FormatPrintf(c.text.c_str(), file.c_str()));
+        EXPECT_TRUE(record.decoded.empty());
     }
     VideoStream missing;
     EXPECT_FALSE(OpenVideo(missing, folder.Path().string() + "/none.zylv"));
