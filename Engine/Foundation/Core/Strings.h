@@ -17,6 +17,18 @@ using WideString = std::u16string;
 // Interned text: equal texts share one pointer, so symbols compare by pointer.
 using Symbol = const char*;
 
+// An interned name against a text: by pointer when the text is that symbol, else by its bytes, in
+// line, as names are short and most differ in the first byte.
+inline bool SameName(Symbol name, const char* text) {
+    if (name == text) return true;
+    while (*name == *text) {
+        if (*name == '\0') return true;
+        ++name;
+        ++text;
+    }
+    return false;
+}
+
 // Null or "" give the shared empty string.
 Symbol InternString(const char* text);
 inline Symbol InternString(const String& text) {

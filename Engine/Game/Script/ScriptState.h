@@ -115,9 +115,10 @@ public:
         return GetCStringOfOther(state, index);
     }
     static String GetString(lua_State* state, int index);
-    // The text as GetCString reads it, as a property name. The names of the strings met last are
-    // kept by the strings' addresses (each string kept alive while its name is, so no other string
-    // takes its address), so a script asking for one name again and again has it worked out once.
+    // The text as GetCString reads it, as a property name. Names are kept in a table of 256 slots
+    // chosen by the strings' addresses, a string met later taking the slot of one that shares it
+    // (each string kept alive while its name is, so no other string takes its address), so a
+    // script asking for one name again and again has it worked out once.
     // The name stays valid until the next call: one name argument per function.
     static const PropertyName& GetPropertyName(lua_State* state, int index) {
         const char* text = lua_tolstring(state, index, nullptr);

@@ -188,18 +188,6 @@ namespace {
 // Lists up to this size are scanned: the scan costs no more than hashing the name.
 constexpr size_t ScanLimit = 8;
 
-// Interned names match by pointer; other texts by their bytes. Names are short and most in a list
-// differ in the first byte, so a loop in line costs less than a call into strcmp.
-inline bool SameName(Symbol a, const char* b) {
-    if (a == b) return true;
-    while (*a == *b) {
-        if (*a == '\0') return true;
-        ++a;
-        ++b;
-    }
-    return false;
-}
-
 inline uint64_t Word64(const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
@@ -222,25 +210,6 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     }
     if (n >= 4) return ((Word32(a) ^ Word32(b)) | (Word32(a + n - 4) ^ Word32(b + n - 4))) == 0;
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-}
-
-// The length of the text as far as its first NUL, as every other way a name comes in reads it.
-// Up to 16 bytes are tested a word at a time (a zero byte makes (w - 0x01..) & ~w & 0x80.. nonzero).
-inline size_t LengthToNul(const char* text, size_t length) {
-    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    auto zeroIn = [](auto word, auto low, auto high) { return ((word - low) & ~word & high) != 0; };
-    if (length >= 8 && length <= 16) {
-        const uint64_t w0 = Word64(text), w1 = Word64(text + length - 8);
-        if (!zeroIn(w0, ones, highs) && !zeroIn(w1, ones, highs)) return length;
-    } else if (length >= 4 && length < 8) {
-        const uint32_t w0 = Word32(text), w1 = Word32(text + length - 4);
-        const auto low = uint32_t(ones), high = uint32_t(highs);
-        if (!zeroIn(w0, low, high) && !zeroIn(w1, low, high)) return length;
-    }
-    size_t end = 0;
-    while (end < length && text[end] != '\0')
-        ++end;
-    return end;
 }
 
 inline bool NameIs(const Property& entry, const char* text, size_t length) {
@@ -325,16 +294,6 @@ const Property& PropertyList::NullProperty() {
 
 const Property& PropertyList::Get(const char* name) const {
     const Property* found = Find(name);
-    return found ? *found : NullProperty();
-}
-
-const Property& PropertyList::Get(std::string_view name) const {
-    if (!name.data()) return Get("");
-    // Names hold no NUL, so a match over the whole counted text shows that it holds none either:
-    // only a miss has to look for one and try the text before it.
-    if (const Property* found = Lookup(name.data(), name.size())) return *found;
-    const size_t length = LengthToNul(name.data(), name.size());
-    const Property* found = length < name.size() ? Lookup(name.data(), length) : nullptr;
     return found ? *found : NullProperty();
 }
 

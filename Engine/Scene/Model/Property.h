@@ -100,8 +100,7 @@ private:
 
 // A name worked out once for lookups made again and again (a script's string), so a lookup
 // compares entries' symbols and hashes nothing. Text is the name's symbol, or, when no name was
-// interned as it, its text, looked up as text. Two registers wide, so handing it over costs no
-// trip through memory.
+// interned as it, its text, looked up as text.
 struct PropertyName {
     const char* Text = "";
     // The top half of the name's hash; the lowest bit is set when Text is the symbol.
@@ -124,8 +123,6 @@ public:
     const Property* Find(const char* name) const;
     // The entry, or one shared read-only null value.
     const Property& Get(const char* name) const;
-    // A counted text (a script string) matches as its text up to the first NUL would.
-    const Property& Get(std::string_view name) const;
     // Entry names are symbols, so the name's symbol finds the entry: at the position where it was
     // last found (which can only be its first entry when no name repeats), else through the index.
     const Property& Get(const PropertyName& name) const {

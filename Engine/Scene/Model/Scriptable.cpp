@@ -13,12 +13,6 @@ namespace ZYL {
 
 namespace {
 
-// Interned names match by pointer; other texts by their bytes, the first one checked in line, as
-// most names in a list already differ there.
-bool SameName(Symbol a, const char* b) {
-    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
-}
-
 const EventHandler* FindOwnHandler(const std::vector<EventHandler>& handlers, const char* name) {
     for (const EventHandler& handler : handlers)
         if (SameName(handler.EventName, name)) return &handler;

@@ -268,7 +268,7 @@ TEST_F(RenderEventPumpTest, UnreadClicksAreBounded) {
         presses += reading.buttons != 0;
         previous = reading.buttons;
     }
-    EXPECT_GE(presses, 30);
+    EXPECT_EQ(presses, 32);
     EXPECT_EQ(CurrentMouseState.Read().buttons, 0u);
 }
 

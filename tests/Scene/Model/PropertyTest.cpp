@@ -230,38 +230,6 @@ TEST_F(PropertyTest, ListSetTakesAValueFromTheSameList) {
     }
 }
 
-// A counted text (as scripts pass names) finds what its text up to the first NUL finds, for names
-// of every length the word-wise compare treats apart, differing in the first, a middle or the last byte.
-TEST_F(PropertyTest, CountedNamesFindWhatTheirTextFinds) {
-    PropertyList list;
-    std::vector<std::string> names;
-    for (size_t length = 1; length <= 20; ++length) {
-        std::string name;
-        for (size_t i = 0; i < length; ++i)
-            name += char('a' + (i * 7 + length) % 26);
-        names.push_back(name);
-        list.Set(name.c_str(), Property(double(length)));
-    }
-    list.Set("", Property(0.0)); // the empty name can be set through the text form
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(list.Get(std::string_view(name)).GetNumber(), double(name.size()));
-        for (size_t at : {size_t(0), name.size() / 2, name.size() - 1}) {
-            std::string other = name;
-            other[at] = '#';
-            EXPECT_TRUE(list.Get(std::string_view(other)).IsNull()) << "differs at " << at;
-        }
-        // An embedded NUL ends the text, at every place the word tests look.
-        for (size_t at = 0; at <= name.size(); ++at) {
-            std::string cut = name + "tail";
-            cut[at] = '\0';
-            EXPECT_EQ(&list.Get(std::string_view(cut)), &list.Get(cut.c_str())) << "NUL at " << at;
-        }
-    }
-    EXPECT_EQ(list.Get(std::string_view()).GetNumber(), 0.0);
-    EXPECT_TRUE(list.Get(std::string_view("zz")).IsNull());
-}
-
 // What every lookup must find: the first entry, in list order, whose name is the text up to the
 // first NUL, by a plain scan.
 const Property* FirstNamed(const PropertyList& list, std::string_view name) {
@@ -271,10 +239,9 @@ const Property* FirstNamed(const PropertyList& list, std::string_view name) {
     return nullptr;
 }
 
-// Every lookup form agrees with the scan for every probe: the text form, the counted form, the
-// counted form with a NUL and more bytes behind the name, and the worked-out name, made afresh and
-// kept from the first time the probe was seen (in any list, as a script's strings are), so that
-// positions it remembers come from other lists and earlier states of this one.
+// Every lookup form agrees with the scan for every probe: the text form and the worked-out name,
+// made afresh and kept from the first time the probe was seen (in any list, as a script's strings
+// are), so that positions it remembers come from other lists and earlier states of this one.
 void ExpectLookupsMatchTheScan(const PropertyList& list, const std::vector<std::string>& probes) {
     static std::map<std::string, PropertyName> keptNames;
     for (const std::string& probe : probes) {
@@ -284,11 +251,8 @@ void ExpectLookupsMatchTheScan(const PropertyList& list, const std::vector<std::
         if (added) kept->second = PropertyList::MakeName(kept->first.c_str());
         EXPECT_EQ(&list.Get(kept->second), shown) << "kept name `" << probe << "`";
         EXPECT_EQ(&list.Get(PropertyList::MakeName(probe.c_str())), shown) << "new name `" << probe << "`";
-        EXPECT_EQ(&list.Get(std::string_view(probe)), shown) << "counted `" << probe << "`";
         EXPECT_EQ(list.Find(probe.c_str()), expected) << "text `" << probe << "`";
         EXPECT_EQ(&list.Get(probe.c_str()), shown) << "text `" << probe << "`";
-        const std::string cut = probe + std::string("\0tail", 5);
-        EXPECT_EQ(&list.Get(std::string_view(cut)), shown) << "cut `" << probe << "`";
     }
 }
 
@@ -346,7 +310,7 @@ TEST_F(PropertyTest, LookupsFollowEveryChangeOfTheList) {
         list.Set(name.c_str(), Property(name));
     ExpectLookupsMatchTheScan(list, probes);
     for (const std::string& name : names)
-        EXPECT_EQ(list.Get(std::string_view(name)).GetString(), name);
+        EXPECT_EQ(list.Get(name.c_str()).GetString(), name);
 
     // Renamed: the value moves to a new name and the old one goes.
     for (int i = 0; i < 40; ++i) {
