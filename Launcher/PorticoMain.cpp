@@ -1,7 +1,10 @@
 // Entry point of the launcher `portico`.
 #include "Launcher/PorticoApp.h"
+#include "Platform/System/TerminationSignals.h"
 
 int main() {
+    // A write to a closed pipe (its output, a dropped connection) fails where it is made.
+    ZYL::IgnoreBrokenPipe();
     ZYL::CPorticoApp application;
     application.InitInstance();
     return 0;

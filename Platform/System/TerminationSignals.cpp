@@ -1,4 +1,5 @@
-// The second-signal exit: a handler in front of the one the event loop relies on.
+// The second-signal exit: a handler in front of the one the event loop relies on; a hang-up asks
+// for the same orderly exit as SIGTERM; a closed pipe is an error where it is written.
 #include "Platform/System/TerminationSignals.h"
 
 #include <atomic>
@@ -10,17 +11,28 @@ namespace ZYL {
 
 namespace {
 
-constexpr int Signals[] = {SIGTERM, SIGINT};
+constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // What was installed before, per entry of Signals; written before our handler goes in.
-struct sigaction previous[2];
+struct sigaction previous[3];
 std::atomic<bool> installed{false};
 // A signal was passed on and the loop has not taken it yet.
 std::atomic<bool> pending{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "used inside a signal handler");
 
 int IndexOf(int signal) {
-    return signal == SIGTERM ? 0 : 1;
+    return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : 2;
+}
+
+// The event loop knows SIGTERM and SIGINT only (SDL's handler ignores a hang-up): a hang-up is
+// passed on as SIGTERM.
+int PassedOnAs(int signal) {
+    return signal == SIGHUP ? SIGTERM : signal;
+}
+
+bool IsFunction(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) ? action.sa_sigaction != nullptr
+                                          : action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
 void OnTerminationSignal(int signal, siginfo_t* info, void* context);
@@ -50,13 +62,14 @@ void OnTerminationSignal(int signal, siginfo_t* info, void* context) {
         errno = savedErrno;
         return;
     }
-    const struct sigaction& before = previous[IndexOf(signal)];
+    const int passed = PassedOnAs(signal);
+    const struct sigaction& before = previous[IndexOf(passed)];
     if (before.sa_flags & SA_SIGINFO)
-        before.sa_sigaction(signal, info, context);
+        before.sa_sigaction(passed, info, context);
     else
-        before.sa_handler(signal);
+        before.sa_handler(passed);
     // The handler before may put itself back in our place (SDL's does).
-    InstallOurs(signal);
+    InstallOurs(passed);
     errno = savedErrno;
 }
 
@@ -64,14 +77,27 @@ void OnTerminationSignal(int signal, siginfo_t* info, void* context) {
 
 void InstallSecondSignalExit() {
     if (installed.exchange(true)) return;
+    bool terminationHandled = false;
     for (int signal : Signals) {
         struct sigaction& before = previous[IndexOf(signal)];
         if (sigaction(signal, nullptr, &before) != 0) continue;
-        const bool isFunction = (before.sa_flags & SA_SIGINFO) ? before.sa_sigaction != nullptr
-                                                               : before.sa_handler != SIG_DFL &&
-                                                                     before.sa_handler != SIG_IGN;
-        if (isFunction) InstallOurs(signal);
+        if (signal == SIGHUP) {
+            // Only a hang-up that would end the program at once joins SIGTERM's exit: one that is
+            // ignored (nohup) stays ignored, and one with a handler of its own keeps it.
+            if (terminationHandled && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL)
+                InstallOurs(signal);
+        } else if (IsFunction(before)) {
+            InstallOurs(signal);
+            terminationHandled |= signal == SIGTERM;
+        }
     }
+}
+
+void IgnoreBrokenPipe() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 void AcknowledgeTerminationSignal() {

@@ -79,6 +79,8 @@ SDL_Window* PrepareMessageBoxOwner() {
 
 void GameMain(int, char**) {
     SetMainThread();
+    // A closed output (a pipe whose reader went away) must not end the game before its save.
+    IgnoreBrokenPipe();
     // Until the game's folder is known: a folder of the user's own, since the handler refuses
     // the shared temporary folder, which belongs to another user.
     CrashHandler::Install(GetPrivateTemporaryFolder(), OnMinidumpWritten);
@@ -193,8 +195,8 @@ void InitSDL() {
         if (CrashHandler* handler = CrashHandler::Get()) handler->WriteDumpNow();
         ExitProcessAtOnce(3);
     }
-    // SDL turns SIGTERM and SIGINT into a quit event that only the frame loop sees; a program stuck
-    // outside the loop still ends on a second signal.
+    // SDL turns SIGTERM and SIGINT into a quit event that only the frame loop sees; a hang-up gets
+    // the same, and a program stuck outside the loop still ends on a second signal.
     InstallSecondSignalExit();
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_ERROR);
     SDL_LogSetOutputFunction(OnSDLLogOutput, nullptr);

@@ -51,8 +51,10 @@ protected:
     fs::path Install() const { return fs::path(folder.Path()) / "install"; }
     void InstallGame() { fs::copy_file(StandInGameProgram(), Install() / "gamefiles/resources.vx"); }
 
-    // Starts the launcher from "work" with the server (empty: offline) and extra variables.
-    void Start(const std::string& server, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    // Starts the launcher from "work" with the server (empty: offline) and extra variables. With
+    // `closedErrors` its error output is a pipe that nobody reads.
+    void Start(const std::string& server, const std::vector<std::pair<std::string, std::string>>& extra = {},
+               bool closedErrors = false) {
         const std::string program = Install() / "portico";
         const std::string work = folder / "work", out = folder / "out.txt", err = folder / "err.txt";
         std::vector<std::pair<std::string, std::string>> environment = {
@@ -70,6 +72,12 @@ protected:
             unsetenv("ZYL_MESSAGEBOX_ANSWERS");
             if (chdir(work.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
+            if (closedErrors) {
+                int channel[2];
+                if (pipe(channel) != 0 || dup2(channel[1], STDERR_FILENO) < 0) _exit(104);
+                close(channel[0]);
+                close(channel[1]);
+            }
             execl(program.c_str(), "portico", static_cast<char*>(nullptr));
             _exit(103);
         }
@@ -127,6 +135,16 @@ TEST_F(InstalledLauncher, ReportsAMissingGameFileToTheServerAndThePlayer) {
     EXPECT_EQ(fields.at("gameId"), "4711");
     EXPECT_EQ(fields.at("errorMessage"), "Game File Missing");
     EXPECT_NE(Errors().find(MissingMessage), std::string::npos) << Errors();
+}
+
+// Telling the player goes to an error output that nobody reads: the write fails, and the launcher
+// goes on to its end.
+TEST_F(InstalledLauncher, AClosedErrorOutputDoesNotEndItEarly) {
+    WriteFile(folder / "work/game.dat", "4711\r\nHarbour Lights\r\n");
+    LoopbackHttpServer server([](const HttpRequest&) { return HttpResponse{200, ""}; });
+    Start(server.BaseAddress(), {}, true);
+    EXPECT_EQ(Wait(), 0);
+    EXPECT_EQ(server.RequestsTo(ReportPath).size(), 1u);
 }
 
 TEST_F(InstalledLauncher, WithoutAGamefilesFolderTellsThePlayerWithoutAReport) {

@@ -1,10 +1,12 @@
 // The second-signal exit in real child processes: the first SIGTERM or SIGINT reaches the handler
-// that was there before (one that puts itself back, as SDL's does), a second one before the first
-// was taken ends the process, and an acknowledged signal counts no more.
+// that was there before (one that puts itself back, as SDL's does), a hang-up reaches it as a
+// SIGTERM, a second one before the first was taken ends the process, and an acknowledged signal
+// counts no more. And a write to a closed pipe fails instead of ending the process.
 #include "Platform/System/TerminationSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -14,9 +16,11 @@
 namespace {
 
 volatile sig_atomic_t passedOn = 0;
+volatile sig_atomic_t lastPassedOn = 0;
 
 void EventLoopHandler(int signal) {
-    ++passedOn;
+    passedOn = passedOn + 1;
+    lastPassedOn = signal;
     std::signal(signal, EventLoopHandler);
 }
 
@@ -27,8 +31,10 @@ struct Outcome {
 };
 
 // Runs the steps in a child with the event loop's handler on SIGTERM and on SIGINT (or SIGINT
-// ignored) and the exit installed over them. `note` writes the count of signals passed on so far.
-Outcome RunChild(const std::function<void(const std::function<void()>& note)>& steps, bool ignoreInterrupt = false) {
+// ignored), SIGHUP as given, and the exit installed over them. `note` writes the count of signals
+// passed on so far, and "T" when the last one reached the handler as SIGTERM.
+Outcome RunChild(const std::function<void(const std::function<void()>& note)>& steps, bool ignoreInterrupt = false,
+                 void (*hangUp)(int) = SIG_DFL) {
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
@@ -36,10 +42,11 @@ Outcome RunChild(const std::function<void(const std::function<void()>& note)>& s
         close(channel[0]);
         std::signal(SIGTERM, EventLoopHandler);
         std::signal(SIGINT, ignoreInterrupt ? SIG_IGN : EventLoopHandler);
+        std::signal(SIGHUP, hangUp);
         ZYL::InstallSecondSignalExit();
         steps([&] {
-            const char digit = static_cast<char>('0' + passedOn);
-            [[maybe_unused]] const ssize_t written = write(channel[1], &digit, 1);
+            const char note[2] = {static_cast<char>('0' + passedOn), 'T'};
+            [[maybe_unused]] const ssize_t written = write(channel[1], note, lastPassedOn == SIGTERM ? 2 : 1);
         });
         _exit(0);
     }
@@ -70,7 +77,7 @@ TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
              raise(SIGTERM);
              note();
          },
-         "1", SIGTERM},
+         "1T", SIGTERM},
         {"SIGINT, then SIGTERM",
          [](const auto& note) {
              raise(SIGINT);
@@ -79,6 +86,22 @@ TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
              note();
          },
          "1", SIGTERM},
+        {"two hang-ups, the first passed on as SIGTERM",
+         [](const auto& note) {
+             raise(SIGHUP);
+             note();
+             raise(SIGHUP);
+             note();
+         },
+         "1T", SIGHUP},
+        {"a hang-up, then SIGTERM",
+         [](const auto& note) {
+             raise(SIGHUP);
+             note();
+             raise(SIGTERM);
+             note();
+         },
+         "1T", SIGTERM},
         {"two SIGINTs",
          [](const auto& note) {
              raise(SIGINT);
@@ -97,7 +120,16 @@ TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
              raise(SIGTERM);
              note();
          },
-         "12", SIGTERM},
+         "1T2", SIGTERM},
+        {"a hang-up taken, then another",
+         [](const auto& note) {
+             raise(SIGHUP);
+             note();
+             ZYL::AcknowledgeTerminationSignal();
+             raise(SIGHUP);
+             note();
+         },
+         "1T2T", 0},
         {"installed twice, still one exit",
          [](const auto& note) {
              ZYL::InstallSecondSignalExit();
@@ -106,13 +138,53 @@ TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
              raise(SIGTERM);
              note();
          },
-         "1", SIGTERM},
+         "1T", SIGTERM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = RunChild(c.steps);
         EXPECT_EQ(outcome.written, c.written);
         EXPECT_EQ(outcome.endedBy, c.endedBy);
+    }
+}
+
+// A hang-up that is ignored (the program was started with nohup) stays ignored; one with a
+// handler of its own keeps it.
+TEST(SecondSignalExit, LeavesAHangUpThatIsNotTheDefaultAlone) {
+    const auto twoHangUps = [](const auto& note) {
+        raise(SIGHUP);
+        raise(SIGHUP);
+        note();
+    };
+    Outcome outcome = RunChild(twoHangUps, false, SIG_IGN);
+    EXPECT_EQ(outcome.written, "0");
+    EXPECT_EQ(outcome.exitCode, 0);
+    outcome = RunChild(twoHangUps, false, EventLoopHandler);
+    EXPECT_EQ(outcome.written, "2");
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST(BrokenPipe, AWriteToAClosedPipeFailsWhereItIsMade) {
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "ignored" : "default");
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        // Nobody reads from it any more.
+        close(channel[0]);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (ignored) ZYL::IgnoreBrokenPipe();
+            const ssize_t written = write(channel[1], "x", 1);
+            _exit(written < 0 && errno == EPIPE ? 7 : 8);
+        }
+        close(channel[1]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        }
     }
 }
 

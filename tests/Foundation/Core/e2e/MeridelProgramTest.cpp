@@ -107,8 +107,10 @@ public:
     fs::path Output(int run) const { return root / ("out" + std::to_string(run) + ".txt"); }
     fs::path Errors(int run) const { return root / ("err" + std::to_string(run) + ".txt"); }
 
-    // Starts the program; `run` numbers its output files.
-    pid_t Start(int run, const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    // Starts the program; `run` numbers its output files. With `closedOutput` its standard output
+    // is a pipe that nobody reads.
+    pid_t Start(int run, const std::vector<std::pair<std::string, std::string>>& extra = {},
+                bool closedOutput = false) {
         const std::string binary = GameBinary();
         const std::string out = Output(run), err = Errors(run), game = root / "game";
         std::vector<std::pair<std::string, std::string>> environment = {
@@ -130,6 +132,12 @@ public:
                 unsetenv(name);
             if (chdir(game.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
+            if (closedOutput) {
+                int channel[2];
+                if (pipe(channel) != 0 || dup2(channel[1], STDOUT_FILENO) < 0) _exit(104);
+                close(channel[0]);
+                close(channel[1]);
+            }
             execl(binary.c_str(), "meridel", static_cast<char*>(nullptr));
             _exit(103);
         }
@@ -224,10 +232,29 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
     EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
 }
 
+// A closed terminal (SIGHUP) ends the game in order, as SIGTERM does, and an output that nobody
+// reads any more does not end it before its save: the "[[EXIT]]" line is simply lost.
+TEST(MeridelProgram, AHangUpOrAClosedOutputStillEndsInOrder) {
+    for (const bool hangUp : {true, false}) {
+        SCOPED_TRACE(hangUp ? "SIGHUP" : "closed output");
+        GameFolder folder;
+        WriteFile(folder.Data() / "socials.json", EmptySocials());
+        const pid_t game = folder.Start(1, {}, !hangUp);
+        ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
+        kill(game, hangUp ? SIGHUP : SIGTERM);
+        EXPECT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
+        if (hangUp) {
+            EXPECT_NE(ReadFile(folder.Output(1)).find("[[EXIT]]"), std::string::npos);
+        }
+        EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log"));
+        EXPECT_TRUE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
+    }
+}
+
 // A game script that never returns keeps the program out of its frame loop, where the quit that
 // SDL makes of a signal is handled: the first signal waits for it, a second one ends the program.
 TEST(MeridelProgram, StuckOutsideItsFrameLoopEndsOnASecondSignal) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         GameFolder folder;
         WriteFile(folder.Data() / "socials.json", EmptySocials());
