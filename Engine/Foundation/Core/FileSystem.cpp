@@ -197,6 +197,11 @@ const char* WhyNameLeavesFolder(std::string_view name) {
     return nullptr;
 }
 
+std::string_view BelowRoot(std::string_view name) {
+    const size_t first = name.find_first_not_of('/');
+    return first == std::string_view::npos ? std::string_view() : name.substr(first);
+}
+
 String CombinePath(const String& first, const String& second) {
     String joined;
     if (first.empty() || (!second.empty() && second[0] == '/'))

@@ -57,8 +57,9 @@ public:
     void LoadResourceList() override { LoadResourceList(languageSource ? languageSource() : String()); }
     void SetLanguageSource(std::function<String()> source) { languageSource = std::move(source); }
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
-    // lists the name for the current language, and prefixes the data root. A name that would
-    // lead out of the data root (FS::WhyNameLeavesFolder) gives the empty path with a warning.
+    // lists the name for the current language, and prefixes the data root (a leading "/" names the
+    // root itself). A name that would lead out of the data root (FS::WhyNameLeavesFolder) gives the
+    // empty path with a warning.
     String ResolvePath(const String& name) const;
     std::string ResolvePath(const std::string& name) override {
         return static_cast<const ResourceManager*>(this)->ResolvePath(name);

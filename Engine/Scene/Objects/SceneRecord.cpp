@@ -29,6 +29,16 @@ template <class T> void ReleaseDropped(const std::vector<T*>& before, const std:
         if (entry && !after.contains(entry)) entry->SetOwnedByScene(false);
 }
 
+// A sub-scene's name is one name below the scene that lists it, and its files lie below that
+// scene's: it may not lead elsewhere, hold a folder, or be "." or "..", which name a scene that
+// already has its place (this one or its parent) under a second path.
+const char* WhySubSceneNameIsRefused(const String& name) {
+    if (const char* why = FS::WhyNameLeavesFolder(name)) return why;
+    if (name.find('/') != String::npos) return "holds a slash";
+    if (name == "." || name == "..") return "is not a name of its own";
+    return nullptr;
+}
+
 } // namespace
 
 void Scene::Save(Serializer& serializer) {
@@ -147,8 +157,7 @@ void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
         [&](uint32_t index) {
             const String name = serializer.ReadText();
             if (name.empty()) return;
-            // The name places the sub-scene's files below this scene's: it may not lead elsewhere.
-            if (const char* why = FS::WhyNameLeavesFolder(name)) {
+            if (const char* why = WhySubSceneNameIsRefused(name)) {
                 LogWarning("Sub-scene %u `%s` of `%s` in {%s} %s", index, name.c_str(), basePath.c_str(),
                            serializer.GetSourceName().c_str(), why);
                 return;

@@ -26,11 +26,22 @@ TEST(ResourcePaths, WithoutResourcesTxtNamesAreLowerCasedAfterTheRootAsGiven) {
     manager.LoadResourceList("de");
     EXPECT_EQ(manager.ResolvePath("Images/Sign.PNG"), root + "images/sign.png");
     EXPECT_EQ(manager.GetLanguageSuffix(), "");
+    // A root without a separator of its own takes the name's; an empty root never makes a path
+    // absolute.
+    const struct {
+        const char* root;
+        const char* name;
+        const char* resolved;
+    } roots[] = {{"game", "/a.png", "game/a.png"}, {"game", "a.png", "gamea.png"}, {"", "/a.png", "a.png"}};
+    for (const auto& c : roots) {
+        manager.SetDataRoot(c.root);
+        EXPECT_EQ(manager.ResolvePath(c.name), c.resolved) << c.root << " " << c.name;
+    }
 }
 
 // Resource names reach the manager from the player's files too: none may lead out of the data
 // root, not even through the language inserted into it. Such a name resolves to nothing, and no
-// resource is made for it.
+// resource is made for it. A leading "/" names the data root itself.
 TEST(ResourcePaths, NamesThatLeadOutOfTheDataRootAreRefused) {
     TempFolder folder;
     const String root = folder.Path().string() + "/";
@@ -45,7 +56,10 @@ TEST(ResourcePaths, NamesThatLeadOutOfTheDataRootAreRefused) {
         {"de", "Images/Sign.PNG", "images/sign.de.png"},
         {"de", "../Outside.png", nullptr},
         {"de", "Images/../../Outside.png", nullptr},
-        {"de", "/tmp/outside.png", nullptr},
+        {"de", "/Images/Sign.PNG", "images/sign.png"},
+        {"de", "//tmp/inside.png", "tmp/inside.png"},
+        {"de", "/../Outside.png", nullptr},
+        {"de", "/images/../../Outside.png", nullptr},
         {"de", "Images\\..\\..\\Outside.png", nullptr},
         {"x/../../../../up", "images/sign.png", nullptr},
     };

@@ -224,7 +224,8 @@ TEST_F(Drawables, RecordsRoundTrip) {
 }
 
 // A player's file names the files of frames, videos and fonts. A name that would lead out of the
-// game's data is refused with a warning naming the file being read, and the field keeps its value.
+// game's data is refused with a warning naming the file being read, and the field keeps its value;
+// a leading "/" names the data root.
 TEST_F(Drawables, ResourceNamesThatLeaveTheDataAreRefused) {
     const std::string file = "/saves/0/scene-Hall-save.xml";
     const struct {
@@ -233,7 +234,8 @@ TEST_F(Drawables, ResourceNamesThatLeaveTheDataAreRefused) {
     } cases[] = {
         {"../../outside.png", true},
         {"images/../../outside.png", true},
-        {"/tmp/outside.png", true},
+        {"/../outside.png", true},
+        {"/images/sign.png", false},
         {"images\\..\\..\\outside.png", true},
         {"images/../sign.png", false},
     };

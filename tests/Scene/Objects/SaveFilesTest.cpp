@@ -124,7 +124,9 @@ TEST_F(SaveFiles, ReadingChoosesBetweenSavedStateAndDefinition) {
 
 // A player's scene file names its sub-scenes, and each name places a scene's files below the
 // scene that lists it. One that leads elsewhere would read a definition, handlers and all, from
-// any folder: it is refused with a warning naming the file, and the rest of the file is read.
+// any folder, and one that names a place already taken ("." the scene itself) would build a
+// second copy of it whose handlers run twice: both are refused with a warning naming the file, and
+// the rest of the file is read. A sub-scene's name is one name.
 TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
     using namespace std::string_literals;
     const std::string saved = profile + "scene-Hall-save.xml";
@@ -138,8 +140,13 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
         {"./../../../tmp/outside", "leads out of its folder"},
         {"/tmp/outside", "is absolute"},
         {"..\\Outside", "holds a backslash"},
-        {"Wing/../Annex", nullptr},
-        {"./Annex", nullptr},
+        {"..", "leads out of its folder"},
+        {".", "is not a name of its own"},
+        {"Wing/..", "holds a slash"},
+        {"Wing/../Annex", "holds a slash"},
+        {"./Annex", "holds a slash"},
+        {"Wing/Annex", "holds a slash"},
+        {"Annex", nullptr},
     };
     slots->ReadSaves = true;
     for (const Case& c : cases) {
