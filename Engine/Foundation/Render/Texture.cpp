@@ -49,6 +49,25 @@ void CopyRows(uint8_t* destination, int32_t pitch, const uint8_t* source, uint32
     }
 }
 
+size_t MaskBytes(const Texture* texture) {
+    return (size_t(texture->width) * size_t(texture->height) + 7) / 8;
+}
+
+// One bit per picture pixel from 4-byte pixels on a canvas `stride` pixels wide: set where the
+// alpha byte is above 8. Null when it cannot be allocated (picking then reads the device).
+uint8_t* MakePickingMask(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride) {
+    const size_t count = size_t(width) * height;
+    auto* mask = static_cast<uint8_t*>(SDL_calloc(count ? (count + 7) / 8 : 1, 1));
+    if (!mask) return nullptr;
+    size_t bit = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* alpha = pixels + size_t(y) * stride * 4 + 3;
+        for (uint32_t x = 0; x < width; ++x, ++bit)
+            if (alpha[size_t(x) * 4] > 8) mask[bit / 8] |= uint8_t(1u << (bit % 8));
+    }
+    return mask;
+}
+
 } // namespace
 
 bool TexturesNeedPowerOfTwo() {
@@ -69,6 +88,10 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     image.alphaMask = nullptr;
     uint8_t* pixels = image.pixels;
     image.pixels = nullptr;
+    // Picking asks for alpha every frame, and the device keeps no copy of its texels: the decoded
+    // alpha is kept as the bits picking needs, so a pick never waits on the device.
+    if (!texture->alphaMask && texture->channels == 4 && pixels)
+        texture->alphaMask = MakePickingMask(pixels, image.width, image.height, image.canvasWidth);
 
     if (image.canvasWidth > 2048 || image.canvasHeight > 2048)
         LogWarning("Texture {%s} has dimensions: %ux%u (bigger than 2048!)", path ? path : "",
@@ -199,6 +222,15 @@ void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
         SDL_free(pixels);
+        // The mask was allocated while the pixels were held, so it may sit past them: moved into
+        // the space they leave, it keeps no freed picture's memory from being reused or returned.
+        if (texture->alphaMask) {
+            if (auto* moved = static_cast<uint8_t*>(SDL_malloc(std::max<size_t>(MaskBytes(texture), 1)))) {
+                std::memcpy(moved, texture->alphaMask, MaskBytes(texture));
+                SDL_free(texture->alphaMask);
+                texture->alphaMask = moved;
+            }
+        }
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
             LogError("Can't unlock texture after upload!");
     }
@@ -388,7 +420,7 @@ uint32_t GetTexturePixel(const Texture* texture, int x, int y) {
 void BuildAlphaMask(Texture* texture, const uint8_t* pixels) {
     if (!texture || !pixels) return;
     const size_t count = size_t(texture->width) * size_t(texture->height);
-    const size_t bytes = (count + 7) / 8;
+    const size_t bytes = MaskBytes(texture);
     if (!texture->alphaMask) texture->alphaMask = static_cast<uint8_t*>(SDL_malloc(bytes ? bytes : 1));
     if (!texture->alphaMask) return;
     std::memset(texture->alphaMask, 0, bytes);

@@ -54,7 +54,8 @@ struct DecodedTexture {
     uint8_t* alphaMask = nullptr;
 };
 
-// Builds a record from a decoded picture (the pixels and mask pass to the texture) and creates its
+// Builds a record from a decoded picture (the pixels and mask pass to the texture; a four-channel
+// picture without a mask gets one made from its alpha, bits set above 8) and creates its
 // device texture now on the render thread, or queues the upload from any other thread. `path` names
 // the picture in the size warning.
 Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image);
@@ -67,8 +68,9 @@ bool TexturesNeedPowerOfTwo();
 // Any thread.
 Texture* LoadTextureFromFile(const char* path);
 
-// The picture's alpha at (x, y) for picking: 0 or 255 from the mask, else the device texture's alpha
-// byte (read back from the device; 255 for three-channel pictures).
+// The picture's alpha at (x, y) for picking: 0 or 255 from the mask (decoded four-channel pictures
+// always have one), else the device texture's alpha byte (read back from the device; 255 for
+// three-channel pictures).
 uint8_t GetTextureAlpha(const Texture* texture, int x, int y);
 // The device texture's A8R8G8B8 texel at (x, y).
 uint32_t GetTexturePixel(const Texture* texture, int x, int y);

@@ -59,25 +59,36 @@ TEST_F(RenderTextureTest, DecodedPicturesUploadAtOnceOnTheRenderThread) {
     EXPECT_EQ(script.liveTextures, 0);
 }
 
-TEST_F(RenderTextureTest, PickingReadsAlphaFromTheMaskOrTheTexels) {
+// Picking runs every frame: a decoded picture answers it from memory, never from the device. A
+// four-channel picture without a mask of its own gets one from its alpha (above 8 is opaque), read
+// along the picture's rows on a wider canvas; a mask that came with the picture is kept as it is.
+TEST_F(RenderTextureTest, PickingAnswersFromMemoryWithoutReadingTheDevice) {
     Start();
-    DecodedTexture image = Picture(4, 2, 4);
+    const uint8_t alphas[3][3] = {{0, 8, 9}, {255, 7, 10}, {200, 1, 9}};
+    DecodedTexture image = Picture(3, 3, 4, 4, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            image.pixels[(y * 4 + x) * 4 + 3] = x < 3 && y < 3 ? alphas[y][x] : 255;
     Texture* texels = CreateTextureFromDecoded("rgba.png", image);
-    EXPECT_EQ(GetTextureAlpha(texels, 0, 0), 5);
-    EXPECT_EQ(GetTextureAlpha(texels, 1, 0), 200);
-    EXPECT_EQ(GetTextureAlpha(texels, 4, 0), 0);
-    EXPECT_EQ(GetTextureAlpha(texels, 0, 2), 0);
+    ASSERT_NE(texels->alphaMask, nullptr);
 
     DecodedTexture masked = Picture(4, 2, 4);
     masked.alphaMask = static_cast<uint8_t*>(SDL_malloc(1));
     masked.alphaMask[0] = 0x21; // pixels 0 and 5
     Texture* withMask = CreateTextureFromDecoded("masked.zyl", masked);
     script.log.clear();
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(GetTextureAlpha(texels, int(x), int(y)), alphas[y][x] > 8 ? 255 : 0) << x << "," << y;
+    // Outside the picture, the canvas's opaque border included, nothing is hit.
+    EXPECT_EQ(GetTextureAlpha(texels, 3, 0), 0);
+    EXPECT_EQ(GetTextureAlpha(texels, 0, 3), 0);
     EXPECT_EQ(GetTextureAlpha(withMask, 0, 0), 255);
     EXPECT_EQ(GetTextureAlpha(withMask, 1, 0), 0);
     EXPECT_EQ(GetTextureAlpha(withMask, 1, 1), 255);
-    // The mask answers without touching the device.
     EXPECT_EQ(script.Count("LockRect"), 0u);
+    // The exact texel still comes from the device.
+    EXPECT_EQ(GetTexturePixel(texels, 1, 0) >> 24, 8u);
     renderer->DeleteTexture(texels);
     renderer->DeleteTexture(withMask);
 }
@@ -318,8 +329,9 @@ TEST_F(RenderTextureTest, LoadingFilesDecodesOnTheCanvasTheDeviceNeeds) {
     EXPECT_EQ(texture->width, 300.0f);
     EXPECT_EQ(texture->textureWidth, 512.0f);
     EXPECT_EQ(texture->textureHeight, 256.0f);
-    // Picking reads the picture's own alpha.
-    EXPECT_EQ(GetTextureAlpha(texture, 7, 9), Fixtures::PatternPixel(7, 9).a);
+    // Picking reads the picture's own alpha, opaque above 8.
+    for (const auto& [x, y] : {std::pair{7, 9}, std::pair{0, 0}, std::pair{299, 199}, std::pair{123, 45}})
+        EXPECT_EQ(GetTextureAlpha(texture, x, y), Fixtures::PatternPixel(x, y).a > 8 ? 255 : 0) << x << "," << y;
     renderer->DeleteTexture(texture);
 
     const std::string missing = (folder.Path() / "missing.png").string();

@@ -48,7 +48,8 @@ TEST_F(ImageResource, AnUrgentLoadOnTheMainThreadIsReadyAtOnce) {
     EXPECT_EQ(image->GetTypeBit(), 2u);
     EXPECT_EQ(image->GetSize().x, 12);
     EXPECT_EQ(image->GetSize().y, 8);
-    EXPECT_EQ(manager->GetLoadedBytes(), 16u * 8u * 4u);
+    // The canvas's texels and the picking mask's bit a picture pixel.
+    EXPECT_EQ(manager->GetLoadedBytes(), 16u * 8u * 4u + 12u * 8u / 8u);
     const Rgba p = PatternPixel(5, 3);
     EXPECT_EQ(image->GetPixelAt(5.9f, 3.2f),
               (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b));
