@@ -335,7 +335,7 @@ TEST_F(GameInputTest, PlayTimeAndTheLastMouseStateFollowTheUpdate) {
     EXPECT_EQ(game->GetLastMousePos().x, 30.0f);
     EXPECT_EQ(game->GetLastMousePos().y, 40.0f);
     EXPECT_EQ(game->GetLastButtons(), 0u);
-    CurrentMouseState = {Left, 50.0f, 60.0f};
+    CurrentMouseState = {Left, 50.0f, 60.0f, {}, 0};
     game->ProcessMouse();
     EXPECT_TRUE(game->WasMouseButtonPressed());
     game->StoreLastMouseState();
