@@ -158,15 +158,18 @@ struct Picture {
 };
 
 // An animation list of still pictures, one animation each; `pixels` makes its picking go by the
-// pictures' pixels rather than their rectangles.
-std::string ImageGraphic(const std::vector<Picture>& pictures, float w, float h, bool pixels = false) {
+// pictures' pixels rather than their rectangles; `shift` moves the pictures from the object's origin.
+std::string ImageGraphic(const std::vector<Picture>& pictures, float w, float h, bool pixels = false,
+                         L::Spot shift = {0, 0}) {
     std::vector<std::string> animations;
     for (const Picture& p : pictures)
-        animations.push_back("<Animation><Type>0</>" + Field("Name", Text(p.name)) +
-                             "<Started>true</><AnimationSpeed>0</><OnEnd>1</>" +
-                             List("Frames", {"<Frame>" + Field("Size", Point(w, h)) + Field("SourceImageFile", Text(p.file)) +
-                                                 "<Transformation><Translation>0;0</><Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
-                             "</>");
+        animations.push_back(
+            "<Animation><Type>0</>" + Field("Name", Text(p.name)) +
+            "<Started>true</><AnimationSpeed>0</><OnEnd>1</>" +
+            List("Frames", {"<Frame>" + Field("Size", Point(w, h)) + Field("SourceImageFile", Text(p.file)) +
+                            "<Transformation>" + Field("Translation", Point(shift.x, shift.y)) +
+                            "<Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
+            "</>");
     return "<graphic type=\"AnimationList\">" + Field("Picking", pixels ? "2" : "1") + List("Animations", animations) +
            "<CurrentAnimation>0</></>";
 }
@@ -596,11 +599,18 @@ bool WriteScenes() {
     scenes.push_back(loading);
 
     SceneSpec cursors{"Cursors", "/Cursors/", "Cursors", true};
-    ObjectSpec arrow = Image("default_cursor", "images/cursor.png", {1100, 470, 32, 32});
-    arrow.properties = Properties({"<property name=\"dont_use_hw_cursor\" type=\"bool\">true</>"});
-    ObjectSpec hand = Image("hand", "images/hand.png", {0, 0, 32, 32}, false);
-    hand.properties = arrow.properties;
-    cursors.objects = {arrow, hand};
+    // The scripts keep a drawn cursor's position at the mouse; its picture is shifted so that the
+    // point where clicks land is there.
+    auto cursor = [](const std::string& name, const std::string& image, const L::Box& box, L::Spot hotSpot,
+                     bool shown) {
+        ObjectSpec o = Image(name, image, box, shown);
+        o.graphic = ImageGraphic({{"idle", image}}, box.w, box.h, false, {-hotSpot.x, -hotSpot.y});
+        o.properties = Properties({"<property name=\"dont_use_hw_cursor\" type=\"bool\">true</>"});
+        return o;
+    };
+    cursors.objects = {
+        cursor("default_cursor", "images/cursor.png", {1100, 470, 32, 32}, L::ArrowHotSpot, true),
+        cursor("hand", "images/hand.png", {0, 0, 32, 32}, L::HandHotSpot, false)};
     cursors.handlers = {Calls("Update", "Demo.FollowMouse")};
     scenes.push_back(cursors);
 
@@ -743,8 +753,12 @@ int main(int argc, char** argv) {
     fs::create_directories(root / "sounds");
     fs::create_directories(root / "hardwarecursors");
     ok = WriteBitmapFont(argv[3], 30, (root / "fonts/dejavu").string()) && ok;
-    ok = WriteCursorFile(DrawArrowCursor(), 1, 1, (root / "hardwarecursors/default_cursor.cur").string()) && ok;
-    ok = WriteCursorFile(DrawHandCursor(), 16, 2, (root / "hardwarecursors/hand.cur").string()) && ok;
+    ok = WriteCursorFile(DrawArrowCursor(), int(L::ArrowHotSpot.x), int(L::ArrowHotSpot.y),
+                         (root / "hardwarecursors/default_cursor.cur").string()) &&
+         ok;
+    ok = WriteCursorFile(DrawHandCursor(), int(L::HandHotSpot.x), int(L::HandHotSpot.y),
+                         (root / "hardwarecursors/hand.cur").string()) &&
+         ok;
     fs::create_directories(root / "videos");
     ok = WriteLighthouseVideo((root / "videos/beam.zylv").string()) && ok;
     ok = WriteSounds() && ok;

@@ -61,6 +61,12 @@ constexpr Box HintRing{0, 0, 140, 140};
 constexpr Box Message{383, 600, 600, 56};
 constexpr Box Toast{560, 118, 420, 76};
 
+// --- Cursors --------------------------------------------------------------------------------------
+// Where a click lands in each 32 x 32 cursor picture: the cursor files' hot spots, and the offset
+// that puts that point of a drawn cursor at the mouse.
+constexpr Spot ArrowHotSpot{1, 1};
+constexpr Spot HandHotSpot{16, 2}; // the fingertip
+
 // --- Map (the journal's page) ---------------------------------------------------------------------
 constexpr Box MapPage{233, 80, 900, 560};
 constexpr Spot MapHarbour{453, 460}, MapCottage{683, 280}, MapLighthouse{923, 410};
