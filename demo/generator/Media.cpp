@@ -33,7 +33,7 @@ bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::strin
     std::vector<unsigned> codes;
     for (unsigned c = 32; c < 127; ++c)
         codes.push_back(c);
-    for (unsigned c = 0xC0; c <= 0xFF; ++c)
+    for (unsigned c = 0xA0; c <= 0xFF; ++c)
         codes.push_back(c);
     codes.push_back(0x2019); // typographic apostrophe
 

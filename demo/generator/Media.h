@@ -9,7 +9,7 @@
 namespace Demo {
 
 // Rasterises the TrueType file at `pixelSize` into "<base>.png" (white glyphs on transparent) and
-// "<base>.font" (the engine's glyph metrics), for ASCII and the Latin-1 letters.
+// "<base>.font" (the engine's glyph metrics), for ASCII and Latin-1.
 bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::string& base);
 
 // Interleaved stereo samples in [-1, 1] at 44100 Hz, encoded as Ogg Vorbis.
