@@ -2,6 +2,7 @@
 // the sound list, the scene definitions and the compiled scripts.
 // Usage: demo_generator <demo source folder> <output data root> <TrueType font>
 #include "Art.h"
+#include "FontCoverage.h"
 #include "Layout.h"
 #include "Media.h"
 #include "Xml.h"
@@ -15,6 +16,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -657,7 +659,8 @@ bool WriteScenes() {
 
 // --- Texts ----------------------------------------------------------------------------------------
 
-bool WriteTranslations() {
+// The translations, after checking that the font holds every character they use.
+bool WriteTranslations(const std::set<char32_t>& fontHolds) {
     struct Row {
         const char* key;
         const char* english;
@@ -702,6 +705,16 @@ bool WriteTranslations() {
         {"achievements",
          {{"keeper_of_the_light", "Achievement unlocked: Keeper of the Light", "Succès obtenu : Gardien de la lumière"}}},
     };
+    std::vector<NamedText> texts;
+    for (const auto& [group, rows] : groups)
+        for (const Row& row : rows)
+            for (const auto& [language, text] : {std::pair{"en", row.english}, {"fr", row.french}})
+                texts.push_back({std::string(language) + " [" + group + "]" + row.key, text});
+    const std::vector<std::string> missing = MissingCharacters(fontHolds, texts);
+    for (const std::string& line : missing)
+        std::fprintf(stderr, "demo_generator: %s\n", line.c_str());
+    if (!missing.empty()) return false;
+
     std::string en = "key,meta,note,context,text\n", fr = en;
     for (const auto& [group, rows] : groups) {
         en += "[" + std::string(group) + "],,,,\n";
@@ -752,7 +765,8 @@ int main(int argc, char** argv) {
     fs::create_directories(root / "fonts");
     fs::create_directories(root / "sounds");
     fs::create_directories(root / "hardwarecursors");
-    ok = WriteBitmapFont(argv[3], 30, (root / "fonts/dejavu").string()) && ok;
+    std::set<char32_t> fontHolds;
+    ok = WriteBitmapFont(argv[3], 30, (root / "fonts/dejavu").string(), fontHolds) && ok;
     ok = WriteCursorFile(DrawArrowCursor(), int(L::ArrowHotSpot.x), int(L::ArrowHotSpot.y),
                          (root / "hardwarecursors/default_cursor.cur").string()) &&
          ok;
@@ -763,7 +777,7 @@ int main(int argc, char** argv) {
     ok = WriteLighthouseVideo((root / "videos/beam.zylv").string()) && ok;
     ok = WriteSounds() && ok;
     ok = Write("sounds.xml", SoundList()) && ok;
-    ok = WriteTranslations() && ok;
+    ok = WriteTranslations(fontHolds) && ok;
     ok = WriteScenes() && ok;
     ok = CompileScripts(demo / "scripts/demo.lua") && ok;
     if (!ok) {
