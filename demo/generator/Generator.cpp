@@ -457,7 +457,7 @@ SceneSpec LighthouseScene(const std::string& path, const std::string& cottage) {
     ObjectSpec down = Labelled(Clickable("down", "images/sign_back.png", L::TopBack, "Link", "/Classes/door"),
                                "[places]Cottage", Gold, 0.6f, {24, 6, 170, 40});
     down.properties = LinkTo(cottage);
-    ObjectSpec ending = Caption("ending", "[labels]ending", {420, 580, 760, 70}, "1;0.9;0.6;1", 0.85f, 1, 1);
+    ObjectSpec ending = Caption("ending", "[labels]ending", L::Ending, "1;0.9;0.6;1", 0.85f, 1, 1);
     ending.shown = false;
     t.objects = {Image("background", "images/lighthouse.png", {0, 0, 1366, 768}),
                  glow,

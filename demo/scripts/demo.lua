@@ -32,7 +32,7 @@ local function log(text)
     Game.LogInfo(GamePath, text)
 end
 
--- A short text over the inventory strip for a few seconds.
+-- A short text under the place's title for a few seconds.
 local function notice(key)
     local message = UI .. "message"
     Object.SetLabel(message, key)
