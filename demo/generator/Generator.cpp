@@ -413,11 +413,12 @@ SceneSpec CottageScene(const std::string& path, const std::string& harbour, cons
     cupboard.extra += Field("Locked", "true");
     ObjectSpec oil = Clickable("oil", "images/oil.png", L::Oil, "HOItem", "/Classes/pickup", true);
     oil.shown = false;
-    // The little screen plays its film; until the player has watched it, it is something to do.
+    // The little screen plays its film when clicked; until the player has watched it, it is
+    // something to do.
     ObjectSpec screen = Clickable("screen", "images/tv.png", L::Television, "Screen", "/Classes/screen");
     screen.graphic = "<graphic type=\"AnimationList\"><Picking>1</>" +
                      List("Animations", {"<Animation><Type>1</>" + Field("Name", Text("film")) +
-                                         "<Started>true</><AnimationSpeed>1</><OnEnd>0</>" +
+                                         "<Started>false</><AnimationSpeed>1</><OnEnd>0</>" +
                                          List("Frames", {"<Frame><Size>192;144</><Transformation><Translation>14;13</>"
                                                          "<Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
                                          Field("VideoFilename", Text("videos/beam.zylv")) + "</>"}) +

@@ -202,7 +202,7 @@ function Game.StopUsingItem(game)
     refreshInventory()
 end
 
--- The little screen in the cottage plays its film again from the start.
+-- A click on the little screen in the cottage plays its film from the start.
 function Demo.Film(screen)
     Object.RestartAnimation(screen)
     Object.SetHintTarget(screen, false)

@@ -510,6 +510,17 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_EQ(LastHint(Log()), "/Locations/Harbour/door");
 
     ASSERT_TRUE(ClickFor(L::HarbourDoor, "Entered: Cottage")) << Log();
+    // The film waits for a click on the screen: the game saved from the pause screen holds it
+    // stopped, the save when the cupboard opens holds it playing.
+    auto filmStarted = [&] {
+        return ValueAfter(ReadFile(Profile() / "scene-Locations-Cottage-save.xml"),
+                          "<object name=\"screen\">", "Started");
+    };
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
+    EXPECT_EQ(filmStarted(), "false") << "the film plays before the screen is clicked";
     ASSERT_TRUE(ClickFor(L::Television, "Watched the film")) << Log();
     // The key in hand rides beside the cursor (over the plain wall, where no brass is).
     ASSERT_TRUE(ClickFor(L::Slot(2), "Holding: key")) << Log();
@@ -521,6 +532,7 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
         EXPECT_GT(brass, 100) << "the held key is not drawn beside the cursor";
     }
     ASSERT_TRUE(ClickFor(L::Cupboard, "Opened the cupboard")) << Log();
+    EXPECT_EQ(filmStarted(), "true") << "the film does not play after the screen was clicked";
     ASSERT_TRUE(ClickFor(L::OilShows, "Found: oil")) << Log();
 
     // By the map to the lighthouse, the one place left with something to do.
@@ -558,11 +570,6 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_NE(Log().find("Map marks: none\n"), std::string::npos) << Log();
     ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
     ASSERT_TRUE(ClickFor(L::HintButton, "Hint: none")) << Log();
-    // The pause screen's two buttons.
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
-    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
-    ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
 
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     const std::string log = ReadFile(Saves() / "zyl.log.old");
