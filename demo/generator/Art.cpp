@@ -570,11 +570,12 @@ Canvas DrawArrowCursor() {
 }
 
 Canvas DrawHandCursor() {
+    const float tipX = L::HandHotSpot.x, tipY = L::HandHotSpot.y;
     Canvas c(32, 32);
     c.Circle(16, 20, 10, Ink);
-    c.Rect(12, 2, 20, 20, Ink);
+    c.Rect(tipX - 4, tipY, tipX + 4, 20, Ink);
     c.Circle(16, 20, 8, Brass);
-    c.Rect(14, 4, 18, 20, Brass);
+    c.Rect(tipX - 2, tipY + 2, tipX + 2, 20, Brass);
     return c;
 }
 

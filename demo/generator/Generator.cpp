@@ -2,6 +2,7 @@
 // the sound list, the scene definitions and the compiled scripts.
 // Usage: demo_generator <demo source folder> <output data root> <TrueType font>
 #include "Art.h"
+#include "FontCoverage.h"
 #include "Layout.h"
 #include "Media.h"
 #include "Xml.h"
@@ -15,6 +16,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -158,15 +160,18 @@ struct Picture {
 };
 
 // An animation list of still pictures, one animation each; `pixels` makes its picking go by the
-// pictures' pixels rather than their rectangles.
-std::string ImageGraphic(const std::vector<Picture>& pictures, float w, float h, bool pixels = false) {
+// pictures' pixels rather than their rectangles; `shift` moves the pictures from the object's origin.
+std::string ImageGraphic(const std::vector<Picture>& pictures, float w, float h, bool pixels = false,
+                         L::Spot shift = {0, 0}) {
     std::vector<std::string> animations;
     for (const Picture& p : pictures)
-        animations.push_back("<Animation><Type>0</>" + Field("Name", Text(p.name)) +
-                             "<Started>true</><AnimationSpeed>0</><OnEnd>1</>" +
-                             List("Frames", {"<Frame>" + Field("Size", Point(w, h)) + Field("SourceImageFile", Text(p.file)) +
-                                                 "<Transformation><Translation>0;0</><Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
-                             "</>");
+        animations.push_back(
+            "<Animation><Type>0</>" + Field("Name", Text(p.name)) +
+            "<Started>true</><AnimationSpeed>0</><OnEnd>1</>" +
+            List("Frames", {"<Frame>" + Field("Size", Point(w, h)) + Field("SourceImageFile", Text(p.file)) +
+                            "<Transformation>" + Field("Translation", Point(shift.x, shift.y)) +
+                            "<Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
+            "</>");
     return "<graphic type=\"AnimationList\">" + Field("Picking", pixels ? "2" : "1") + List("Animations", animations) +
            "<CurrentAnimation>0</></>";
 }
@@ -408,11 +413,12 @@ SceneSpec CottageScene(const std::string& path, const std::string& harbour, cons
     cupboard.extra += Field("Locked", "true");
     ObjectSpec oil = Clickable("oil", "images/oil.png", L::Oil, "HOItem", "/Classes/pickup", true);
     oil.shown = false;
-    // The little screen plays its film; until the player has watched it, it is something to do.
+    // The little screen plays its film when clicked; until the player has watched it, it is
+    // something to do.
     ObjectSpec screen = Clickable("screen", "images/tv.png", L::Television, "Screen", "/Classes/screen");
     screen.graphic = "<graphic type=\"AnimationList\"><Picking>1</>" +
                      List("Animations", {"<Animation><Type>1</>" + Field("Name", Text("film")) +
-                                         "<Started>true</><AnimationSpeed>1</><OnEnd>0</>" +
+                                         "<Started>false</><AnimationSpeed>1</><OnEnd>0</>" +
                                          List("Frames", {"<Frame><Size>192;144</><Transformation><Translation>14;13</>"
                                                          "<Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
                                          Field("VideoFilename", Text("videos/beam.zylv")) + "</>"}) +
@@ -452,7 +458,7 @@ SceneSpec LighthouseScene(const std::string& path, const std::string& cottage) {
     ObjectSpec down = Labelled(Clickable("down", "images/sign_back.png", L::TopBack, "Link", "/Classes/door"),
                                "[places]Cottage", Gold, 0.6f, {24, 6, 170, 40});
     down.properties = LinkTo(cottage);
-    ObjectSpec ending = Caption("ending", "[labels]ending", {420, 580, 760, 70}, "1;0.9;0.6;1", 0.85f, 1, 1);
+    ObjectSpec ending = Caption("ending", "[labels]ending", L::Ending, "1;0.9;0.6;1", 0.85f, 1, 1);
     ending.shown = false;
     t.objects = {Image("background", "images/lighthouse.png", {0, 0, 1366, 768}),
                  glow,
@@ -596,11 +602,18 @@ bool WriteScenes() {
     scenes.push_back(loading);
 
     SceneSpec cursors{"Cursors", "/Cursors/", "Cursors", true};
-    ObjectSpec arrow = Image("default_cursor", "images/cursor.png", {1100, 470, 32, 32});
-    arrow.properties = Properties({"<property name=\"dont_use_hw_cursor\" type=\"bool\">true</>"});
-    ObjectSpec hand = Image("hand", "images/hand.png", {0, 0, 32, 32}, false);
-    hand.properties = arrow.properties;
-    cursors.objects = {arrow, hand};
+    // The scripts keep a drawn cursor's position at the mouse; its picture is shifted so that the
+    // point where clicks land is there.
+    auto cursor = [](const std::string& name, const std::string& image, const L::Box& box, L::Spot hotSpot,
+                     bool shown) {
+        ObjectSpec o = Image(name, image, box, shown);
+        o.graphic = ImageGraphic({{"idle", image}}, box.w, box.h, false, {-hotSpot.x, -hotSpot.y});
+        o.properties = Properties({"<property name=\"dont_use_hw_cursor\" type=\"bool\">true</>"});
+        return o;
+    };
+    cursors.objects = {
+        cursor("default_cursor", "images/cursor.png", {1100, 470, 32, 32}, L::ArrowHotSpot, true),
+        cursor("hand", "images/hand.png", {0, 0, 32, 32}, L::HandHotSpot, false)};
     cursors.handlers = {Calls("Update", "Demo.FollowMouse")};
     scenes.push_back(cursors);
 
@@ -647,7 +660,8 @@ bool WriteScenes() {
 
 // --- Texts ----------------------------------------------------------------------------------------
 
-bool WriteTranslations() {
+// The translations, after checking that the font holds every character they use.
+bool WriteTranslations(const std::set<char32_t>& fontHolds) {
     struct Row {
         const char* key;
         const char* english;
@@ -692,6 +706,16 @@ bool WriteTranslations() {
         {"achievements",
          {{"keeper_of_the_light", "Achievement unlocked: Keeper of the Light", "Succès obtenu : Gardien de la lumière"}}},
     };
+    std::vector<NamedText> texts;
+    for (const auto& [group, rows] : groups)
+        for (const Row& row : rows)
+            for (const auto& [language, text] : {std::pair{"en", row.english}, {"fr", row.french}})
+                texts.push_back({std::string(language) + " [" + group + "]" + row.key, text});
+    const std::vector<std::string> missing = MissingCharacters(fontHolds, texts);
+    for (const std::string& line : missing)
+        std::fprintf(stderr, "demo_generator: %s\n", line.c_str());
+    if (!missing.empty()) return false;
+
     std::string en = "key,meta,note,context,text\n", fr = en;
     for (const auto& [group, rows] : groups) {
         en += "[" + std::string(group) + "],,,,\n";
@@ -742,14 +766,19 @@ int main(int argc, char** argv) {
     fs::create_directories(root / "fonts");
     fs::create_directories(root / "sounds");
     fs::create_directories(root / "hardwarecursors");
-    ok = WriteBitmapFont(argv[3], 30, (root / "fonts/dejavu").string()) && ok;
-    ok = WriteCursorFile(DrawArrowCursor(), 1, 1, (root / "hardwarecursors/default_cursor.cur").string()) && ok;
-    ok = WriteCursorFile(DrawHandCursor(), 16, 2, (root / "hardwarecursors/hand.cur").string()) && ok;
+    std::set<char32_t> fontHolds;
+    ok = WriteBitmapFont(argv[3], 30, (root / "fonts/dejavu").string(), fontHolds) && ok;
+    ok = WriteCursorFile(DrawArrowCursor(), int(L::ArrowHotSpot.x), int(L::ArrowHotSpot.y),
+                         (root / "hardwarecursors/default_cursor.cur").string()) &&
+         ok;
+    ok = WriteCursorFile(DrawHandCursor(), int(L::HandHotSpot.x), int(L::HandHotSpot.y),
+                         (root / "hardwarecursors/hand.cur").string()) &&
+         ok;
     fs::create_directories(root / "videos");
     ok = WriteLighthouseVideo((root / "videos/beam.zylv").string()) && ok;
     ok = WriteSounds() && ok;
     ok = Write("sounds.xml", SoundList()) && ok;
-    ok = WriteTranslations() && ok;
+    ok = WriteTranslations(fontHolds) && ok;
     ok = WriteScenes() && ok;
     ok = CompileScripts(demo / "scripts/demo.lua") && ok;
     if (!ok) {

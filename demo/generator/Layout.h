@@ -8,6 +8,9 @@ struct Box {
     float x, y, w, h;
     constexpr float CentreX() const { return x + w / 2; }
     constexpr float CentreY() const { return y + h / 2; }
+    constexpr bool Overlaps(const Box& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
 };
 
 struct Spot {
@@ -46,6 +49,7 @@ constexpr Box CottageBack{196, 560, 200, 80};
 constexpr Box Lamp{573, 250, 220, 280};
 constexpr Box LampGlow{483, 150, 400, 400};
 constexpr Box TopBack{196, 560, 200, 80};
+constexpr Box Ending{420, 580, 760, 70};
 
 // --- Interface ------------------------------------------------------------------------------------
 constexpr Box Strip{0, 668, 1366, 100};
@@ -58,8 +62,16 @@ constexpr Box PauseButton{1114, 683, 70, 70};
 constexpr Box TaskPanel{186, 12, 310, 186};
 constexpr Box Greeting{520, 16, 670, 96};
 constexpr Box HintRing{0, 0, 140, 140};
-constexpr Box Message{383, 600, 600, 56};
 constexpr Box Toast{560, 118, 420, 76};
+// Notices show under the achievement's card, clear of the ending's words at the foot of the lamp.
+constexpr Box Message{383, Toast.y + Toast.h + 12, 600, 56};
+static_assert(!Message.Overlaps(Ending));
+
+// --- Cursors --------------------------------------------------------------------------------------
+// Where a click lands in each 32 x 32 cursor picture: the cursor files' hot spots, and the offset
+// that puts that point of a drawn cursor at the mouse.
+constexpr Spot ArrowHotSpot{1, 1};
+constexpr Spot HandHotSpot{16, 2}; // the fingertip
 
 // --- Map (the journal's page) ---------------------------------------------------------------------
 constexpr Box MapPage{233, 80, 900, 560};

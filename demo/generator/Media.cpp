@@ -22,7 +22,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     return std::fclose(file) == 0 && ok;
 }
 
-bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::string& base) {
+bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::string& base,
+                     std::set<char32_t>& held) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0) return false;
@@ -33,7 +34,7 @@ bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::strin
     std::vector<unsigned> codes;
     for (unsigned c = 32; c < 127; ++c)
         codes.push_back(c);
-    for (unsigned c = 0xC0; c <= 0xFF; ++c)
+    for (unsigned c = 0xA0; c <= 0xFF; ++c)
         codes.push_back(c);
     codes.push_back(0x2019); // typographic apostrophe
 
@@ -46,7 +47,8 @@ bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::strin
     font.lineHeight = float(lineHeight);
     int penX = 1, penY = 1, rowHeight = 0;
     for (unsigned code : codes) {
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+        // A character the file lacks would load its "missing" box.
+        if (FT_Get_Char_Index(face, code) == 0 || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot glyph = face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
         const int w = int(bitmap.width), h = int(bitmap.rows);
@@ -68,6 +70,7 @@ bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::strin
                                float(right), true, float(top)});
         penX += w + 2;
         rowHeight = std::max(rowHeight, h);
+        held.insert(code);
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);

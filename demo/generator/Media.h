@@ -3,14 +3,17 @@
 
 #include "Canvas.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Demo {
 
 // Rasterises the TrueType file at `pixelSize` into "<base>.png" (white glyphs on transparent) and
-// "<base>.font" (the engine's glyph metrics), for ASCII and the Latin-1 letters.
-bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::string& base);
+// "<base>.font" (the engine's glyph metrics), for ASCII and Latin-1; `held` receives the characters
+// it holds, those of them the TrueType file has glyphs for.
+bool WriteBitmapFont(const std::string& ttfPath, int pixelSize, const std::string& base,
+                     std::set<char32_t>& held);
 
 // Interleaved stereo samples in [-1, 1] at 44100 Hz, encoded as Ogg Vorbis.
 bool WriteOggVorbis(const std::vector<float>& stereo, const std::string& path);

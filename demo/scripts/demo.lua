@@ -32,7 +32,7 @@ local function log(text)
     Game.LogInfo(GamePath, text)
 end
 
--- A short text over the inventory strip for a few seconds.
+-- A short text under the place's title for a few seconds.
 local function notice(key)
     local message = UI .. "message"
     Object.SetLabel(message, key)
@@ -202,7 +202,7 @@ function Game.StopUsingItem(game)
     refreshInventory()
 end
 
--- The little screen in the cottage plays its film again from the start.
+-- A click on the little screen in the cottage plays its film from the start.
 function Demo.Film(screen)
     Object.RestartAnimation(screen)
     Object.SetHintTarget(screen, false)

@@ -133,6 +133,21 @@ int CountColour(const Picture& picture, int x0, int y0, int x1, int y1, int r, i
     return count;
 }
 
+// The top of what a second screenshot draws differently in a window rectangle (the tip of a cursor
+// drawn there): the middle of the highest row that changed.
+Spot TopOfChange(const Picture& before, const Picture& after, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        int sumX = 0, count = 0;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char *a = before.At(x, y), *b = after.At(x, y);
+            if (a && b && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60)
+                sumX += x, ++count;
+        }
+        if (count > 0) return {true, sumX / count, y, int(after.height)};
+    }
+    return {};
+}
+
 // The value of the first element `name` after `anchor` in a save file's text; empty when missing.
 std::string ValueAfter(const std::string& text, const std::string& anchor, const std::string& name) {
     const size_t at = text.find(anchor);
@@ -447,9 +462,22 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_NE(Log().find("Map marks: Harbour Cottage\n"), std::string::npos) << Log();
     ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
 
-    // The hint rings one of the three things to find.
+    // The hint rings one of the three things to find. The hint button is pressed near its right
+    // edge, with the hand's fingertip drawn where the click lands: over the button, not past it.
     const auto [before, box] = Shot();
-    ASSERT_TRUE(ClickFor(L::HintButton, "Hint: ")) << Log();
+    const L::Spot press{L::HintButton.x + L::HintButton.w - 6, L::HintButton.CentreY()};
+    MoveTo(press.x, press.y);
+    {
+        const auto [pointing, sameBox] = Shot();
+        const Spot tip = TopOfChange(before, pointing, box.X(press.x - 40), box.Y(press.y - 40),
+                                     box.X(press.x + 40), box.Y(press.y + 40));
+        ASSERT_TRUE(tip.found) << "no cursor drawn at the mouse";
+        EXPECT_TRUE(tip.x >= box.X(L::HintButton.x) && tip.x < box.X(L::HintButton.x + L::HintButton.w) &&
+                    tip.y >= box.Y(L::HintButton.y) && tip.y < box.Y(L::HintButton.y + L::HintButton.h))
+            << "the fingertip is drawn at " << tip.x << "," << tip.y << " with the mouse at "
+            << box.X(press.x) << "," << box.Y(press.y) << ": off the hint button the click picks";
+    }
+    ASSERT_TRUE(ClickFor(press, "Hint: ")) << Log();
     const std::string hinted = LastHint(Log());
     const std::pair<std::string, L::Box> things[] = {{"/Locations/Harbour/wick", L::Wick},
                                                      {"/Locations/Harbour/matches", L::Matches},
@@ -482,6 +510,17 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_EQ(LastHint(Log()), "/Locations/Harbour/door");
 
     ASSERT_TRUE(ClickFor(L::HarbourDoor, "Entered: Cottage")) << Log();
+    // The film waits for a click on the screen: the game saved from the pause screen holds it
+    // stopped, the save when the cupboard opens holds it playing.
+    auto filmStarted = [&] {
+        return ValueAfter(ReadFile(Profile() / "scene-Locations-Cottage-save.xml"),
+                          "<object name=\"screen\">", "Started");
+    };
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
+    EXPECT_EQ(filmStarted(), "false") << "the film plays before the screen is clicked";
     ASSERT_TRUE(ClickFor(L::Television, "Watched the film")) << Log();
     // The key in hand rides beside the cursor (over the plain wall, where no brass is).
     ASSERT_TRUE(ClickFor(L::Slot(2), "Holding: key")) << Log();
@@ -493,6 +532,7 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
         EXPECT_GT(brass, 100) << "the held key is not drawn beside the cursor";
     }
     ASSERT_TRUE(ClickFor(L::Cupboard, "Opened the cupboard")) << Log();
+    EXPECT_EQ(filmStarted(), "true") << "the film does not play after the screen was clicked";
     ASSERT_TRUE(ClickFor(L::OilShows, "Found: oil")) << Log();
 
     // By the map to the lighthouse, the one place left with something to do.
@@ -518,6 +558,8 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
         ASSERT_TRUE(ClickFor(L::Slot(use.slot), std::string("Holding: ") + use.name)) << Log();
         const std::string used = std::string(use.name) == "matches" ? "The lamp is lit" : std::string("Into the lamp: ") + use.name;
         ASSERT_TRUE(ClickFor(L::Lamp, used)) << Log();
+        // The hand is drawn where it clicked: aside, so it does not hide what is looked at.
+        MoveTo(L::Lamp.x - 100, L::Lamp.CentreY());
         const auto [is, sameBox] = Shot();
         // (A glint may sparkle over the lamp in either picture.)
         EXPECT_GT(shown(is), shown(was) + 150) << use.name << " changes nothing on the lamp";
@@ -528,11 +570,6 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_NE(Log().find("Map marks: none\n"), std::string::npos) << Log();
     ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
     ASSERT_TRUE(ClickFor(L::HintButton, "Hint: none")) << Log();
-    // The pause screen's two buttons.
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
-    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
-    ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
 
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     const std::string log = ReadFile(Saves() / "zyl.log.old");
