@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,15 @@ inline void EnterBuildDataFolder() {
         SDL_free(base);
         if (chdir(root.c_str()) != 0) std::fprintf(stderr, "cannot enter %s\n", root.c_str());
     }
+}
+
+// A benchmark program's main, run from that folder.
+inline int RunInBuildDataFolder(int argc, char** argv) {
+    EnterBuildDataFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace ZYL::Bench

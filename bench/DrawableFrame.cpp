@@ -5,15 +5,12 @@
 // frame, so the bare loop builds its matrices once too. What the scene adds is the object model:
 // updates, events, the matrix stack and the drawables. The recording device stands in for the GPU: execution is not
 // part of the frame measured here.
+#include "bench/BenchScene.h"
 #include "bench/BuildDataFolder.h"
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
-#include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Scene/Drawables/AnimationList.h"
-#include "Engine/Scene/Drawables/DrawableKinds.h"
 #include "Engine/Scene/Drawables/FrameAnimation.h"
-#include "Engine/Scene/Model/GameServices.h"
-#include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/Scene.h"
 #include "fixtures/ImageFixtures.h"
@@ -37,14 +34,6 @@ constexpr int kObjects = 2000;
 constexpr int kFrames = 4;
 constexpr double kFrameTime = 1.0 / 60.0;
 
-class ManagerServices : public IGameServices {
-public:
-    void RegisterGlobalEvent(Symbol, Scriptable*) override {}
-    BytecodeBlock GetBytecodeBlock() const override { return {}; }
-    ResourceManager* GetResourceManager() const override { return manager; }
-    ResourceManager* manager = nullptr;
-};
-
 Transformation ObjectPlacement(int i) {
     Transformation t;
     t.Translation = {float((i * 13) % 1300), float((i * 7) % 700)};
@@ -58,11 +47,9 @@ Transformation ObjectPlacement(int i) {
 struct World {
     Gfx::Recording::RecordingScript script;
     std::unique_ptr<Renderer> renderer;
-    Fixtures::TempFolder data, saves;
-    std::unique_ptr<ResourceManager> manager;
-    ManagerServices services;
-    Scene* scene = nullptr;
-    std::vector<Object*> objects;
+    Bench::BenchScene bench;
+    Scene*& scene = bench.scene;
+    std::vector<Object*>& objects = bench.objects;
 
     World() {
         Testing::PrepareRendererEnvironment(false);
@@ -76,27 +63,12 @@ struct World {
         settings.WindowWidth = 1366;
         settings.WindowHeight = 768;
         renderer->Init(settings);
-        manager = std::make_unique<ResourceManager>(saves.Path().string() + "/");
-        manager->SetDataRoot(data.Path().string() + "/");
-        manager->SetLoadWaitPump([this] { renderer->ProcessTextureCommands(); });
-        services.manager = manager.get();
-        SetGameServices(&services);
-        RegisterSceneAndObjectMakers();
-        RegisterDrawableKinds();
+        bench.Start([this] { renderer->ProcessTextureCommands(); });
         for (int f = 0; f < kFrames; ++f)
-            data.Write("f" + std::to_string(f) + ".png",
-                       Fixtures::EncodePng(16, 16, PNG_COLOR_TYPE_RGBA, 8,
-                                           Fixtures::MakeSamples(16, 16, 4, Fixtures::PatternPixel)));
-        GetOrCreateScriptable("/");
-        scene = static_cast<Scene*>(GetOrCreateScriptable("/Bench/"));
-        scene->SetSize(1366, 768);
+            bench.data.Write("f" + std::to_string(f) + ".png",
+                             Fixtures::EncodePng(16, 16, PNG_COLOR_TYPE_RGBA, 8,
+                                                 Fixtures::MakeSamples(16, 16, 4, Fixtures::PatternPixel)));
         for (int i = 0; i < kObjects; ++i) {
-            auto* object = static_cast<Object*>(GetOrCreateScriptable("/Bench/o" + std::to_string(i)));
-            object->SetName("o" + std::to_string(i));
-            scene->AddObject(object);
-            object->SetTransformation(ObjectPlacement(i));
-            object->SetSize(16, 16);
-            auto list = std::make_unique<AnimationList>();
             auto animation = std::make_unique<FrameAnimation>();
             animation->Name = InternString("play");
             animation->AnimationSpeed = 12.0f;
@@ -106,18 +78,12 @@ struct World {
                 animation->Frames[f].Size = {16, 16};
                 animation->Frames[f].SourceImageFile = "f" + std::to_string(f) + ".png";
             }
-            list->AddAnimation(std::move(animation));
-            list->SetCurrentAnimation("play");
-            list->LoadGraphics(Resource::LevelSynchronous);
-            object->SetGraphic(GraphicTypes::AnimationList, std::move(list));
-            objects.push_back(object);
+            bench.AddObject(i, ObjectPlacement(i), {16, 16}, std::move(animation));
         }
         scene->Activate();
     }
     ~World() {
-        ClearScriptableRegistry();
-        SetGameServices(nullptr);
-        manager.reset();
+        bench.Stop();
         renderer.reset();
         Renderer::SetSystemFactory(nullptr);
     }
@@ -234,9 +200,5 @@ BENCHMARK(BM_SceneOverBare)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    ZYL::Bench::EnterBuildDataFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ZYL::Bench::RunInBuildDataFolder(argc, argv);
 }

@@ -8,20 +8,13 @@
 // as in the game. Counters: pick_ratio, engine time over bare time (goal at most 1.5), and
 // readbacks_per_pick, the device read-backs the engine's picks made (goal 0), counted where they
 // reach the driver.
+#include "bench/BenchScene.h"
 #include "bench/BuildDataFolder.h"
 #include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Render/RendererSubsystem.h"
-#include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Scene/Drawables/AnimationList.h"
-#include "Engine/Scene/Drawables/DrawableKinds.h"
-#include "Engine/Scene/Drawables/FrameAnimation.h"
-#include "Engine/Scene/Model/GameServices.h"
-#include "Engine/Scene/Model/ScriptableRegistry.h"
-#include "Engine/Scene/Objects/Object.h"
-#include "Engine/Scene/Objects/Scene.h"
-#include "fixtures/ImageFixtures.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -57,14 +50,6 @@ constexpr int kPictures = 8;
 constexpr int kPathSteps = 600;
 constexpr float kStep = 3.0f;
 
-class ManagerServices : public IGameServices {
-public:
-    void RegisterGlobalEvent(Symbol, Scriptable*) override {}
-    BytecodeBlock GetBytecodeBlock() const override { return {}; }
-    ResourceManager* GetResourceManager() const override { return manager; }
-    ResourceManager* manager = nullptr;
-};
-
 // A disc whose alpha falls off towards its rim, through every value, 8 and 9 included; the radius
 // differs from picture to picture, so the pointer often falls through a corner to the objects below.
 Fixtures::Rgba DiscPixel(int picture, uint32_t x, uint32_t y) {
@@ -89,13 +74,9 @@ Point PointerAt(int step) {
 
 struct World {
     std::unique_ptr<RendererSubsystem> subsystem;
-    Fixtures::TempFolder data, saves;
-    std::unique_ptr<ResourceManager> manager;
-    ManagerServices services;
-    Scene* scene = nullptr;
-    std::vector<Object*> objects;
+    Bench::BenchScene bench;
+    Scene*& scene = bench.scene;
     std::string error;
-
     // Each picture's alpha bytes; object i (drawing order i) shows picture i % kPictures.
     std::vector<std::vector<uint8_t>> pictureAlpha;
 
@@ -115,54 +96,32 @@ struct World {
             error = "no device";
             return;
         }
-        manager = std::make_unique<ResourceManager>(saves.Path().string() + "/");
-        manager->SetDataRoot(data.Path().string() + "/");
-        manager->SetLoadWaitPump([this] { subsystem->ProcessTextureCommands(); });
-        services.manager = manager.get();
-        SetGameServices(&services);
-        RegisterSceneAndObjectMakers();
-        RegisterDrawableKinds();
+        bench.Start([this] { subsystem->ProcessTextureCommands(); });
         for (int p = 0; p < kPictures; ++p) {
             const auto pixel = [p](uint32_t x, uint32_t y) { return DiscPixel(p, x, y); };
-            data.Write("p" + std::to_string(p) + ".png",
-                       Fixtures::EncodePng(kSide, kSide, PNG_COLOR_TYPE_RGBA, 8,
-                                           Fixtures::MakeSamples(kSide, kSide, 4, pixel)));
+            bench.data.Write("p" + std::to_string(p) + ".png",
+                             Fixtures::EncodePng(kSide, kSide, PNG_COLOR_TYPE_RGBA, 8,
+                                                 Fixtures::MakeSamples(kSide, kSide, 4, pixel)));
             std::vector<uint8_t> alpha(size_t(kSide) * kSide);
             for (uint32_t y = 0; y < uint32_t(kSide); ++y)
                 for (uint32_t x = 0; x < uint32_t(kSide); ++x)
                     alpha[y * kSide + x] = pixel(x, y).a;
             pictureAlpha.push_back(std::move(alpha));
         }
-        GetOrCreateScriptable("/");
-        scene = static_cast<Scene*>(GetOrCreateScriptable("/Bench/"));
-        scene->SetSize(1366, 768);
         for (int i = 0; i < kObjects; ++i) {
-            auto* object = static_cast<Object*>(GetOrCreateScriptable("/Bench/o" + std::to_string(i)));
-            object->SetName("o" + std::to_string(i));
-            scene->AddObject(object);
-            Transformation placement;
-            placement.Translation = Placement(i);
-            object->SetTransformation(placement);
-            object->SetSize(kSide, kSide);
-            object->SetDrawingOrder(i);
-            auto list = std::make_unique<AnimationList>();
             auto animation = std::make_unique<FrameAnimation>();
             animation->Name = InternString("still");
             animation->Frames.resize(1);
             animation->Frames[0].Size = {float(kSide), float(kSide)};
             animation->Frames[0].SourceImageFile = "p" + std::to_string(i % kPictures) + ".png";
-            list->AddAnimation(std::move(animation));
-            list->SetCurrentAnimation("still");
-            list->LoadGraphics(Resource::LevelSynchronous);
-            object->SetGraphic(GraphicTypes::AnimationList, std::move(list));
-            objects.push_back(object);
+            Transformation placement;
+            placement.Translation = Placement(i);
+            bench.AddObject(i, placement, {float(kSide), float(kSide)}, std::move(animation))->SetDrawingOrder(i);
         }
         scene->Activate();
     }
     ~World() {
-        ClearScriptableRegistry();
-        SetGameServices(nullptr);
-        manager.reset();
+        bench.Stop();
         subsystem.reset();
     }
 
@@ -268,9 +227,5 @@ BENCHMARK(BM_PickOverBare)->Unit(benchmark::kMillisecond)->Iterations(300);
 } // namespace
 
 int main(int argc, char** argv) {
-    ZYL::Bench::EnterBuildDataFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ZYL::Bench::RunInBuildDataFolder(argc, argv);
 }
