@@ -91,8 +91,9 @@ TEST_F(DrawablesPixelTest, LabelAndParticleBurst) {
     });
 }
 
-// The texture keeps no copy of its texels on this device: picking reads them back from it.
-TEST_F(DrawablesPixelTest, PixelPickingReadsTheTextureOnTheDevice) {
+// A real picture on this device, which keeps no copy of its texels: picking by its pixels follows
+// the picture's alpha, opaque above 8, as loaded.
+TEST_F(DrawablesPixelTest, PixelPickingFollowsThePicturesAlphaOnTheDevice) {
     // 8 x 4: opaque left half; right half transparent but for alpha 8 at (5, 1) and 9 at (6, 1).
     data.Write("images/half.png", EncodePng(8, 4, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(8, 4, 4, [](uint32_t x, uint32_t y) {
                                                 const uint8_t alpha = x < 4 ? 255 : x == 5 && y == 1 ? 8 : x == 6 && y == 1 ? 9 : 0;
