@@ -105,6 +105,16 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     if (renderer->IsRenderThread() && renderer->HasDevice()) {
         std::lock_guard device(renderer->deviceLock);
         renderer->CreateDeviceTexture(pixels, texture);
+        // The mask was allocated while the pixels were held, so it may sit past them: moved into
+        // the space they left, it keeps no freed picture's memory from being reused or returned.
+        // (A queued record is shared with its loader by then, so only this path moves it.)
+        if (texture->alphaMask) {
+            if (auto* moved = static_cast<uint8_t*>(SDL_malloc(std::max<size_t>(MaskBytes(texture), 1)))) {
+                std::memcpy(moved, texture->alphaMask, MaskBytes(texture));
+                SDL_free(texture->alphaMask);
+                texture->alphaMask = moved;
+            }
+        }
     } else {
         TextureCommand command;
         command.texture = texture;
@@ -222,15 +232,6 @@ void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
         SDL_free(pixels);
-        // The mask was allocated while the pixels were held, so it may sit past them: moved into
-        // the space they leave, it keeps no freed picture's memory from being reused or returned.
-        if (texture->alphaMask) {
-            if (auto* moved = static_cast<uint8_t*>(SDL_malloc(std::max<size_t>(MaskBytes(texture), 1)))) {
-                std::memcpy(moved, texture->alphaMask, MaskBytes(texture));
-                SDL_free(texture->alphaMask);
-                texture->alphaMask = moved;
-            }
-        }
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
             LogError("Can't unlock texture after upload!");
     }
