@@ -88,10 +88,9 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     image.alphaMask = nullptr;
     uint8_t* pixels = image.pixels;
     image.pixels = nullptr;
-    // Picking asks for alpha every frame, and the device keeps no copy of its texels: the decoded
-    // alpha is kept as the bits picking needs, so a pick never waits on the device.
-    if (!texture->alphaMask && texture->channels == 4 && pixels)
-        texture->alphaMask = MakePickingMask(pixels, image.width, image.height, image.canvasWidth);
+    // Picking asks for alpha every frame, and the device keeps no copy of its texels: the upload
+    // keeps the decoded alpha as the bits picking needs, so a pick never waits on the device.
+    if (!texture->alphaMask && texture->channels == 4 && pixels) texture->flags |= TextureFlagPickingMask;
 
     if (image.canvasWidth > 2048 || image.canvasHeight > 2048)
         LogWarning("Texture {%s} has dimensions: %ux%u (bigger than 2048!)", path ? path : "",
@@ -105,16 +104,6 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     if (renderer->IsRenderThread() && renderer->HasDevice()) {
         std::lock_guard device(renderer->deviceLock);
         renderer->CreateDeviceTexture(pixels, texture);
-        // The mask was allocated while the pixels were held, so it may sit past them: moved into
-        // the space they left, it keeps no freed picture's memory from being reused or returned.
-        // (A queued record is shared with its loader by then, so only this path moves it.)
-        if (texture->alphaMask) {
-            if (auto* moved = static_cast<uint8_t*>(SDL_malloc(std::max<size_t>(MaskBytes(texture), 1)))) {
-                std::memcpy(moved, texture->alphaMask, MaskBytes(texture));
-                SDL_free(texture->alphaMask);
-                texture->alphaMask = moved;
-            }
-        }
     } else {
         TextureCommand command;
         command.texture = texture;
@@ -231,6 +220,9 @@ void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
                      texture->channels);
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
+        if ((texture->flags & TextureFlagPickingMask) && !texture->alphaMask && texture->channels == 4)
+            texture->alphaMask =
+                MakePickingMask(pixels, uint32_t(texture->width), uint32_t(texture->height), width);
         SDL_free(pixels);
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
             LogError("Can't unlock texture after upload!");

@@ -13,6 +13,8 @@ class Texture;
 constexpr uint32_t TextureFlagDecodedImage = 1;
 constexpr uint32_t TextureFlagDynamic = 2;
 constexpr uint32_t TextureFlagRenderTarget = 4;
+// The upload keeps a picking mask made from the picture's alpha (set before the record is shared).
+constexpr uint32_t TextureFlagPickingMask = 8;
 
 // Made by LoadTextureFromFile or Renderer::CreateEmptyTexture; freed only by Renderer::DeleteTexture.
 struct Texture {
@@ -55,7 +57,7 @@ struct DecodedTexture {
 };
 
 // Builds a record from a decoded picture (the pixels and mask pass to the texture; a four-channel
-// picture without a mask gets one made from its alpha, bits set above 8) and creates its
+// picture without a mask gets one made from its alpha at upload, bits set above 8) and creates its
 // device texture now on the render thread, or queues the upload from any other thread. `path` names
 // the picture in the size warning.
 Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image);

@@ -41,7 +41,9 @@ bool PicturePixel(const Texture* texture, float x, float y, int& px, int& py) {
 uint64_t TextureByteSize(const Texture* texture) {
     if (!texture) return 0;
     double bytes = double(texture->textureWidth) * double(texture->textureHeight) * double(texture->channels);
-    if (texture->alphaMask) bytes += std::floor((double(texture->width) * double(texture->height) + 7) / 8);
+    // A mask the upload will make counts already: the record is read here before the upload runs.
+    if ((texture->flags & TextureFlagPickingMask) || texture->alphaMask)
+        bytes += std::floor((double(texture->width) * double(texture->height) + 7) / 8);
     return bytes > 0 ? uint64_t(bytes) : 0;
 }
 

@@ -224,6 +224,11 @@ TEST_F(RenderTextureTest, OtherThreadsQueueTheirWork) {
     EXPECT_EQ(empty->width, 16.0f);
     EXPECT_EQ(renderer->PendingTextureCommands(), 0u);
     EXPECT_EQ(GetTexturePixel(decoded, 1, 0), 0xC8030201u);
+    // The queued upload kept the picture's picking mask (alphas 5 and 200 alternate).
+    script.log.clear();
+    EXPECT_EQ(GetTextureAlpha(decoded, 0, 0), 0);
+    EXPECT_EQ(GetTextureAlpha(decoded, 1, 0), 255);
+    EXPECT_EQ(script.Count("LockRect"), 0u);
 
     std::thread([&] {
         renderer->DeleteTexture(decoded);
