@@ -77,18 +77,18 @@ void OnTerminationSignal(int signal, siginfo_t* info, void* context) {
 
 void InstallSecondSignalExit() {
     if (installed.exchange(true)) return;
-    bool terminationHandled = false;
+    // SIGTERM comes first, so a hang-up knows whether it has an exit to join.
     for (int signal : Signals) {
         struct sigaction& before = previous[IndexOf(signal)];
         if (sigaction(signal, nullptr, &before) != 0) continue;
         if (signal == SIGHUP) {
             // Only a hang-up that would end the program at once joins SIGTERM's exit: one that is
             // ignored (nohup) stays ignored, and one with a handler of its own keeps it.
-            if (terminationHandled && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL)
+            if (IsFunction(previous[IndexOf(SIGTERM)]) && !(before.sa_flags & SA_SIGINFO) &&
+                before.sa_handler == SIG_DFL)
                 InstallOurs(signal);
         } else if (IsFunction(before)) {
             InstallOurs(signal);
-            terminationHandled |= signal == SIGTERM;
         }
     }
 }

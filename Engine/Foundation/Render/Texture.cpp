@@ -49,23 +49,21 @@ void CopyRows(uint8_t* destination, int32_t pitch, const uint8_t* source, uint32
     }
 }
 
-size_t MaskBytes(const Texture* texture) {
-    return (size_t(texture->width) * size_t(texture->height) + 7) / 8;
+uint8_t* AllocateMask(const Texture* texture) {
+    return static_cast<uint8_t*>(SDL_malloc(std::max<size_t>(AlphaMaskBytes(texture), 1)));
 }
 
-// One bit per picture pixel from 4-byte pixels on a canvas `stride` pixels wide: set where the
-// alpha byte is above 8. Null when it cannot be allocated (picking then reads the device).
-uint8_t* MakePickingMask(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride) {
-    const size_t count = size_t(width) * height;
-    auto* mask = static_cast<uint8_t*>(SDL_calloc(count ? (count + 7) / 8 : 1, 1));
-    if (!mask) return nullptr;
+// Sets the mask's bit of each picture pixel whose byte at `offset` is above 8 (the mask cleared
+// first); pixels are 4 bytes, in rows `stride` pixels apart.
+void FillMask(uint8_t* mask, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride,
+              uint32_t offset) {
+    std::memset(mask, 0, (size_t(width) * height + 7) / 8);
     size_t bit = 0;
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* alpha = pixels + size_t(y) * stride * 4 + 3;
+        const uint8_t* value = pixels + size_t(y) * stride * 4 + offset;
         for (uint32_t x = 0; x < width; ++x, ++bit)
-            if (alpha[size_t(x) * 4] > 8) mask[bit / 8] |= uint8_t(1u << (bit % 8));
+            if (value[size_t(x) * 4] > 8) mask[bit / 8] |= uint8_t(1u << (bit % 8));
     }
-    return mask;
 }
 
 } // namespace
@@ -220,9 +218,12 @@ void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
                      texture->channels);
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
-        if ((texture->flags & TextureFlagPickingMask) && !texture->alphaMask && texture->channels == 4)
-            texture->alphaMask =
-                MakePickingMask(pixels, uint32_t(texture->width), uint32_t(texture->height), width);
+        if ((texture->flags & TextureFlagPickingMask) && !texture->alphaMask) {
+            // Without memory for it, picking reads the device.
+            texture->alphaMask = AllocateMask(texture);
+            if (texture->alphaMask)
+                FillMask(texture->alphaMask, pixels, uint32_t(texture->width), uint32_t(texture->height), width, 3);
+        }
         SDL_free(pixels);
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
             LogError("Can't unlock texture after upload!");
@@ -410,15 +411,16 @@ uint32_t GetTexturePixel(const Texture* texture, int x, int y) {
     return value;
 }
 
+size_t AlphaMaskBytes(const Texture* texture) {
+    return (size_t(texture->width) * size_t(texture->height) + 7) / 8;
+}
+
 void BuildAlphaMask(Texture* texture, const uint8_t* pixels) {
     if (!texture || !pixels) return;
-    const size_t count = size_t(texture->width) * size_t(texture->height);
-    const size_t bytes = MaskBytes(texture);
-    if (!texture->alphaMask) texture->alphaMask = static_cast<uint8_t*>(SDL_malloc(bytes ? bytes : 1));
+    if (!texture->alphaMask) texture->alphaMask = AllocateMask(texture);
     if (!texture->alphaMask) return;
-    std::memset(texture->alphaMask, 0, bytes);
-    for (size_t i = 0; i < count; ++i)
-        if (pixels[4 * i] > 8) texture->alphaMask[i / 8] |= uint8_t(1u << (i % 8));
+    const auto width = uint32_t(texture->width);
+    FillMask(texture->alphaMask, pixels, width, uint32_t(texture->height), width, 0);
 }
 
 } // namespace ZYL

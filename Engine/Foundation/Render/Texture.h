@@ -1,6 +1,7 @@
 // Texture records: a picture's sizes and pixel format paired with its device texture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ZYL {
@@ -76,6 +77,8 @@ Texture* LoadTextureFromFile(const char* path);
 uint8_t GetTextureAlpha(const Texture* texture, int x, int y);
 // The device texture's A8R8G8B8 texel at (x, y).
 uint32_t GetTexturePixel(const Texture* texture, int x, int y);
+// The bytes of the record's mask: a bit a picture pixel.
+size_t AlphaMaskBytes(const Texture* texture);
 // Fills the record's mask from width x height 4-byte pixels: bit i set when pixel i's first byte > 8.
 void BuildAlphaMask(Texture* texture, const uint8_t* pixels);
 // Releases the device texture, frees the mask and the record.

@@ -42,8 +42,7 @@ uint64_t TextureByteSize(const Texture* texture) {
     if (!texture) return 0;
     double bytes = double(texture->textureWidth) * double(texture->textureHeight) * double(texture->channels);
     // A mask the upload will make counts already: the record is read here before the upload runs.
-    if ((texture->flags & TextureFlagPickingMask) || texture->alphaMask)
-        bytes += std::floor((double(texture->width) * double(texture->height) + 7) / 8);
+    if ((texture->flags & TextureFlagPickingMask) || texture->alphaMask) bytes += double(AlphaMaskBytes(texture));
     return bytes > 0 ? uint64_t(bytes) : 0;
 }
 

@@ -30,12 +30,12 @@ template <class T> void ReleaseDropped(const std::vector<T*>& before, const std:
 }
 
 // A sub-scene's name is one name below the scene that lists it, and its files lie below that
-// scene's: it may not lead elsewhere, hold a folder, or be "." or "..", which name a scene that
-// already has its place (this one or its parent) under a second path.
+// scene's: it may not lead elsewhere (".." included), hold a folder, or be ".", which names this
+// scene under a second path.
 const char* WhySubSceneNameIsRefused(const String& name) {
     if (const char* why = FS::WhyNameLeavesFolder(name)) return why;
     if (name.find('/') != String::npos) return "holds a slash";
-    if (name == "." || name == "..") return "is not a name of its own";
+    if (name == ".") return "is not a name of its own";
     return nullptr;
 }
 

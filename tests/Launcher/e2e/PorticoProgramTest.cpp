@@ -72,12 +72,7 @@ protected:
             unsetenv("ZYL_MESSAGEBOX_ANSWERS");
             if (chdir(work.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
-            if (closedErrors) {
-                int channel[2];
-                if (pipe(channel) != 0 || dup2(channel[1], STDERR_FILENO) < 0) _exit(104);
-                close(channel[0]);
-                close(channel[1]);
-            }
+            if (closedErrors && !ReplaceWithUnreadPipe(STDERR_FILENO)) _exit(104);
             execl(program.c_str(), "portico", static_cast<char*>(nullptr));
             _exit(103);
         }

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 using ZYL::Testing::CommandOutput;
 using ZYL::Testing::FilesWithExtension;
 using ZYL::Testing::ReadFile;
+using ZYL::Testing::ReplaceWithUnreadPipe;
 using ZYL::Testing::WriteFile;
 
 // The game program of this build: ZYL_BINARY_DIR when ctest gives it, else beside the tests folder.
@@ -132,12 +133,7 @@ public:
                 unsetenv(name);
             if (chdir(game.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
-            if (closedOutput) {
-                int channel[2];
-                if (pipe(channel) != 0 || dup2(channel[1], STDOUT_FILENO) < 0) _exit(104);
-                close(channel[0]);
-                close(channel[1]);
-            }
+            if (closedOutput && !ReplaceWithUnreadPipe(STDOUT_FILENO)) _exit(104);
             execl(binary.c_str(), "meridel", static_cast<char*>(nullptr));
             _exit(103);
         }
