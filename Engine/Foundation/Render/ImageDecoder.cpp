@@ -114,15 +114,10 @@ void RunJpegJob(JpegJob* job) {
         job->created = false;
         return;
     }
-    // Starting the decompression already allocates and decodes by the header's size: a picture
-    // whose pixel block would be refused is refused before that.
-    if (!ChooseCanvas(job->info.image_width, job->info.image_height, job->flags, job->components, job->canvas)) {
-        job->result = IMGT;
-        jpeg_destroy_decompress(&job->info);
-        job->created = false;
-        return;
-    }
-    jpeg_start_decompress(&job->info);
+    // Starting the decompression already allocates and decodes by the header's size (a whole
+    // coefficient buffer for a progressive picture), so the canvas is checked and allocated first:
+    // a picture whose pixel block is refused, or that the allocator cannot hold, costs nothing.
+    jpeg_calc_output_dimensions(&job->info);
     job->width = job->info.output_width;
     job->height = job->info.output_height;
     if (uint32_t(job->info.output_components) != job->components) {
@@ -138,6 +133,7 @@ void RunJpegJob(JpegJob* job) {
         job->created = false;
         return;
     }
+    jpeg_start_decompress(&job->info);
     const size_t stride = size_t(job->canvas.width) * job->components;
     while (job->info.output_scanline < job->info.output_height) {
         JSAMPROW row = job->pixels + size_t(job->info.output_scanline) * stride;

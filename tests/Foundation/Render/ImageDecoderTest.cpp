@@ -229,6 +229,37 @@ const FailureCase FailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An allocator that cannot hold the canvas is asked before the JPEG decoder allocates and reads
+// scans by the header's size: a broken scan behind it is never reached.
+int canvasRequests = 0;
+void* RefuseBlock(size_t) {
+    ++canvasRequests;
+    return nullptr;
+}
+void ReleaseNothing(void*) {
+    ADD_FAILURE() << "released a block never given";
+}
+
+TEST(ImageDecoderAllocation, ARefusedCanvasEndsTheDecodeBeforeAnyScanIsRead) {
+    const ImageAllocator refusing{RefuseBlock, ReleaseNothing};
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"good progressive", ProgressiveGreyJpeg(0, false)},
+        {"broken first scan", ProgressiveGreyJpeg(0, true)},
+        {"broken first scan, large", ProgressiveGreyJpeg(4096, true)},
+        {"baseline", FlatJpeg(8, 8, {1, 2, 3, 255})},
+    };
+    for (const auto& c : cases) {
+        canvasRequests = 0;
+        ImageDescriptor image;
+        EXPECT_EQ(DecodeImageMemory(image, c.bytes.data(), c.bytes.size(), 0, &refusing), IMGT) << c.name;
+        EXPECT_EQ(canvasRequests, 1) << c.name;
+        EXPECT_EQ(image.pixels, nullptr) << c.name;
+    }
+}
+
 TEST_F(ImageDecoder, PngOnPowerOfTwoCanvasReplicatesEightRowsAndColumns) {
     ASSERT_EQ(Decode(RgbaPng(300, 200), ImageDecodePowerOfTwo), 0u);
     EXPECT_EQ(image.width, 300u);
