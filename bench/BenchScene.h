@@ -7,11 +7,11 @@
 #include "Engine/Scene/Drawables/AnimationList.h"
 #include "Engine/Scene/Drawables/DrawableKinds.h"
 #include "Engine/Scene/Drawables/FrameAnimation.h"
-#include "Engine/Scene/Model/GameServices.h"
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 #include "Engine/Scene/Objects/Object.h"
 #include "Engine/Scene/Objects/Scene.h"
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/SceneDoubles.h"
 
 #include <functional>
 #include <memory>
@@ -20,18 +20,10 @@
 
 namespace ZYL::Bench {
 
-class ManagerServices : public IGameServices {
-public:
-    void RegisterGlobalEvent(Symbol, Scriptable*) override {}
-    BytecodeBlock GetBytecodeBlock() const override { return {}; }
-    ResourceManager* GetResourceManager() const override { return manager; }
-    ResourceManager* manager = nullptr;
-};
-
 struct BenchScene {
     Fixtures::TempFolder data, saves;
     std::unique_ptr<ResourceManager> manager;
-    ManagerServices services;
+    Testing::ResourceManagerServices services;
     Scene* scene = nullptr;
     std::vector<Object*> objects;
 

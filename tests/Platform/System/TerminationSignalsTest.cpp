@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -63,86 +64,39 @@ Outcome RunChild(const std::function<void(const std::function<void()>& note)>& s
     return outcome;
 }
 
+// Steps of the table below besides signals, each of which is raised and then noted.
+constexpr int Acknowledge = -1, InstallAgain = -2;
+
 TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
     const struct {
         const char* what;
-        std::function<void(const std::function<void()>&)> steps;
+        std::vector<int> steps;
         std::string written;
         int endedBy;
     } cases[] = {
-        {"two SIGTERMs",
-         [](const auto& note) {
-             raise(SIGTERM);
-             note();
-             raise(SIGTERM);
-             note();
-         },
-         "1T", SIGTERM},
-        {"SIGINT, then SIGTERM",
-         [](const auto& note) {
-             raise(SIGINT);
-             note();
-             raise(SIGTERM);
-             note();
-         },
-         "1", SIGTERM},
-        {"two hang-ups, the first passed on as SIGTERM",
-         [](const auto& note) {
-             raise(SIGHUP);
-             note();
-             raise(SIGHUP);
-             note();
-         },
-         "1T", SIGHUP},
-        {"a hang-up, then SIGTERM",
-         [](const auto& note) {
-             raise(SIGHUP);
-             note();
-             raise(SIGTERM);
-             note();
-         },
-         "1T", SIGTERM},
-        {"two SIGINTs",
-         [](const auto& note) {
-             raise(SIGINT);
-             note();
-             raise(SIGINT);
-             note();
-         },
-         "1", SIGINT},
-        {"taken between the two",
-         [](const auto& note) {
-             raise(SIGTERM);
-             note();
-             ZYL::AcknowledgeTerminationSignal();
-             raise(SIGINT);
-             note();
-             raise(SIGTERM);
-             note();
-         },
-         "1T2", SIGTERM},
-        {"a hang-up taken, then another",
-         [](const auto& note) {
-             raise(SIGHUP);
-             note();
-             ZYL::AcknowledgeTerminationSignal();
-             raise(SIGHUP);
-             note();
-         },
-         "1T2T", 0},
-        {"installed twice, still one exit",
-         [](const auto& note) {
-             ZYL::InstallSecondSignalExit();
-             raise(SIGTERM);
-             note();
-             raise(SIGTERM);
-             note();
-         },
-         "1T", SIGTERM},
+        {"two SIGTERMs", {SIGTERM, SIGTERM}, "1T", SIGTERM},
+        {"SIGINT, then SIGTERM", {SIGINT, SIGTERM}, "1", SIGTERM},
+        {"two hang-ups, the first passed on as SIGTERM", {SIGHUP, SIGHUP}, "1T", SIGHUP},
+        {"a hang-up, then SIGTERM", {SIGHUP, SIGTERM}, "1T", SIGTERM},
+        {"two SIGINTs", {SIGINT, SIGINT}, "1", SIGINT},
+        {"taken between the two", {SIGTERM, Acknowledge, SIGINT, SIGTERM}, "1T2", SIGTERM},
+        {"a hang-up taken, then another", {SIGHUP, Acknowledge, SIGHUP}, "1T2T", 0},
+        {"installed twice, still one exit", {InstallAgain, SIGTERM, SIGTERM}, "1T", SIGTERM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome outcome = RunChild(c.steps);
+        const Outcome outcome = RunChild([&](const auto& note) {
+            for (const int step : c.steps) {
+                if (step == Acknowledge) {
+                    ZYL::AcknowledgeTerminationSignal();
+                } else if (step == InstallAgain) {
+                    ZYL::InstallSecondSignalExit();
+                } else {
+                    raise(step);
+                    note();
+                }
+            }
+        });
         EXPECT_EQ(outcome.written, c.written);
         EXPECT_EQ(outcome.endedBy, c.endedBy);
     }
