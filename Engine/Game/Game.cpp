@@ -228,13 +228,17 @@ void Game::Draw() {
 Object* Game::Pick(const Matrix3& matrix, Point point, bool storeLocal) {
     const std::vector<Scene*>& subScenes = GetSubScenes();
     for (size_t i = subScenes.size(); i-- > 0;) {
-        Scene* sub = i < subScenes.size() ? subScenes[i] : nullptr;
-        if (!sub || !sub->GetActive()) continue;
-        const Point size = sub->GetSize();
-        if (!RectContainsLocalPoint(0.0f, 0.0f, size.x, size.y, matrix, point.x, point.y)) continue;
-        if (Object* hit = sub->Pick(matrix, point, storeLocal)) return hit;
+        if (Object* hit = PickSubScene(i < subScenes.size() ? subScenes[i] : nullptr, matrix, point, storeLocal))
+            return hit;
     }
     return nullptr;
+}
+
+Object* Game::PickSubScene(Scene* sub, const Matrix3& matrix, Point point, bool storeLocal) {
+    if (!sub || !sub->GetActive()) return nullptr;
+    const Point size = sub->GetSize();
+    if (!RectContainsLocalPoint(0.0f, 0.0f, size.x, size.y, matrix, point.x, point.y)) return nullptr;
+    return sub->Pick(matrix, point, storeLocal);
 }
 
 Scene* Game::GetScene(std::string_view path) {
@@ -280,12 +284,14 @@ void Game::ShowPauseScreen() {
     SavedUseHardwareCursors = UseHardwareCursors;
     UseHardwareCursors = true;
     PauseScene->SetProperty("WasInputBlocked", Property(SavedBlockInputCounter != 0));
+    PauseScreenShown = true;
     PauseScene->Activate();
 }
 
 void Game::RestorePausedState() {
     BlockInputCounter = SavedBlockInputCounter;
     UseHardwareCursors = SavedUseHardwareCursors;
+    PauseScreenShown = false;
 }
 
 void Game::UpdatePauseScene(double dt) {

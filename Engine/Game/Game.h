@@ -104,6 +104,8 @@ public:
     void Load(Serializer& serializer) override;
     using Scene::Load;
     Object* Pick(const Matrix3& matrix, Point point, bool storeLocal) override;
+    // One sub-scene's pick, as the Game's pick makes it: only an active one that holds the point.
+    static Object* PickSubScene(Scene* sub, const Matrix3& matrix, Point point, bool storeLocal);
     using Scene::Draw;
 
     // The record's reset values, also applied by the constructor.
@@ -117,6 +119,8 @@ public:
 
     // --- Input routing --------------------------------------------------------------------------
     void ProcessMouse() override;
+    // Whether an object belongs to the pause scene (or to a scene inside it).
+    bool IsInPauseScene(const Object* object) const;
     bool UseHeldItem(Object* target);
     void DispatchMouseEvent(Object* cursorObject, const char* name, Object* target, Point point);
     void FocusKeyboard(Object* object);
@@ -454,6 +458,8 @@ public:
     FS::File BytecodeFile;
     FileView BytecodeView;
     Scene* PauseScene = nullptr;
+    // Set while the frame loop's pause screen shows (not saved): nothing else updates then.
+    bool PauseScreenShown = false;
     // The achievements module's update reports here; every module's global callback.
     ZYL::Social::CallbackSocialProxy AchievementsCallback;
     ZYL::Social::GlobalSocialProxy GlobalCallback;

@@ -28,7 +28,10 @@ void Game::ProcessMouse() {
     CurrentButtons = mouse.buttons != 0 && !insidePicture ? 0 : mouse.buttons;
     if (BlockInputCounter != 0) return;
 
-    Object* picked = Pick(Matrix3::Identity(), CurrentMousePos, true);
+    // While the pause screen shows, nothing but the pause scene updates: an event queued anywhere
+    // else would wait there and act at the resume, so the mouse reaches the pause scene alone.
+    Object* picked = PauseScreenShown ? PickSubScene(PauseScene, Matrix3::Identity(), CurrentMousePos, true)
+                                      : Pick(Matrix3::Identity(), CurrentMousePos, true);
     if (picked != MouseOverObject) {
         if (MouseOverObject) MouseOverObject->ExecuteEvent("MouseOut", Property(CurrentMousePos));
         MouseOverObject = picked;
@@ -45,6 +48,9 @@ void Game::ProcessMouse() {
             FocusKeyboard(object);
         else
             LoseKeyboardFocus(true);
+    } else if (released && MouseDownObject && PauseScreenShown && !IsInPauseScene(MouseDownObject)) {
+        // Pressed before the pause: its release belongs to no one now.
+        MouseDownObject = nullptr;
     } else if (released && MouseDownObject) {
         Object* down = MouseDownObject;
         Object* target = nullptr;
@@ -63,6 +69,13 @@ void Game::ProcessMouse() {
     }
 
     if (!CursorChangeDisabled) SetCursor(picked ? picked->GetCursor() : "default_cursor");
+}
+
+bool Game::IsInPauseScene(const Object* object) const {
+    for (const Scene* scene = object ? object->GetParentScene() : nullptr; scene;
+         scene = scene->GetParentScene())
+        if (scene == PauseScene) return true;
+    return false;
 }
 
 void Game::DispatchMouseEvent(Object* cursorObject, const char* name, Object* target, Point point) {

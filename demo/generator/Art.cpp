@@ -571,11 +571,31 @@ Canvas DrawArrowCursor() {
 
 Canvas DrawHandCursor() {
     const float tipX = L::HandHotSpot.x, tipY = L::HandHotSpot.y;
+    const Rgba crease = Hex("#c9b48a");
     Canvas c(32, 32);
-    c.Circle(16, 20, 10, Ink);
-    c.Rect(tipX - 4, tipY, tipX + 4, 20, Ink);
-    c.Circle(16, 20, 8, Brass);
-    c.Rect(tipX - 2, tipY + 2, tipX + 2, 20, Brass);
+    // The same shapes twice: grown in ink for the outline, then in cream.
+    auto hand = [&](float grow, const Rgba& colour) {
+        // The pointing finger, its round tip on the hot spot.
+        c.Circle(tipX, tipY + 3, 3 + grow, colour);
+        c.Rect(tipX - 3 - grow, tipY + 3, tipX + 3 + grow, 20, colour);
+        // The knuckles of the folded fingers, stepping down to the right.
+        c.Circle(tipX + 5.2f, 15.5f, 2.6f + grow, colour);
+        c.Circle(tipX + 8.8f, 16.5f, 2.6f + grow, colour);
+        c.Circle(tipX + 12, 18, 2.4f + grow, colour);
+        // The back of the hand down to the wrist.
+        c.Polygon({{tipX - 3 - grow, 15}, {tipX + 14.4f + grow, 18}, {tipX + 13 + grow, 26}, {tipX + 10, 30 + grow},
+                   {tipX - 2, 30 + grow}, {tipX - 5 - grow, 25}},
+                  colour);
+        // The thumb, folded across on the left.
+        c.Line(tipX - 2.5f, 24, tipX - 8.5f, 17.5f, 5 + 2 * grow, colour);
+        c.Circle(tipX - 8.5f, 17.5f, 2.5f + grow, colour);
+    };
+    hand(1.4f, Ink);
+    hand(0, Cream);
+    c.Line(tipX + 3, 14.5f, tipX + 3, 20, 1, crease);
+    c.Line(tipX + 7, 15.5f, tipX + 7, 19.5f, 1, crease);
+    c.Line(tipX + 10.5f, 16.5f, tipX + 10.5f, 20.5f, 1, crease);
+    c.Line(tipX - 3.5f, 22.5f, tipX + 1, 25, 1, crease);
     return c;
 }
 

@@ -311,6 +311,14 @@ ObjectSpec Prop(const std::string& name, const std::string& image, const L::Box&
     return o;
 }
 
+// A dark veil over the whole screen, under a screen's own controls: picked by its rectangle, it
+// takes every click on what lies beneath and does nothing with it.
+ObjectSpec Veil() {
+    ObjectSpec o = Image("shade", "images/shade.png", {0, 0, 1366, 768});
+    o.picking = 1;
+    return o;
+}
+
 // Something to click, by its rectangle or by its pixels.
 ObjectSpec Clickable(const std::string& name, const std::string& image, const L::Box& box, const std::string& type,
                      const std::string& cls, bool pixels = false) {
@@ -382,9 +390,9 @@ SceneSpec HarbourScene(const std::string& path, const std::string& cottage) {
     glitter.particles = ParticleGraphic(path + "glitter", {"water", "spark", path, "images/sparkle.png", true, 16.0f, 1.4f,
                                                             0.7f, 0.0f, 0.0f, 0.0f, "1;1;0.9;0.9", "1;0.85;0.6;0"});
     ObjectSpec gull = Clickable("gull", "images/gull.png", L::Gull, "Bird", "/Classes/gull", true);
-    gull.extra += Waver("glide", 1, L::Gull.y - 12, L::Gull.y + 12, 3.2f);
+    gull.extra += Waver("glide", 1, L::Gull.y - L::GullGlide, L::Gull.y + L::GullGlide, 3.2f);
     ObjectSpec gull2 = Clickable("gull2", "images/gull_small.png", L::Gull2, "Bird", "/Classes/gull", true);
-    gull2.extra += Waver("glide", 1, L::Gull2.y + 10, L::Gull2.y - 10, 2.6f);
+    gull2.extra += Waver("glide", 1, L::Gull2.y + L::Gull2Glide, L::Gull2.y - L::Gull2Glide, 2.6f);
     ObjectSpec door = Clickable("door", "images/door.png", L::HarbourDoor, "Link", "/Classes/door");
     door.properties = LinkTo(cottage);
     h.objects = {Image("background", "images/harbour.png", {0, 0, 1366, 768}),
@@ -419,7 +427,8 @@ SceneSpec CottageScene(const std::string& path, const std::string& harbour, cons
     screen.graphic = "<graphic type=\"AnimationList\"><Picking>1</>" +
                      List("Animations", {"<Animation><Type>1</>" + Field("Name", Text("film")) +
                                          "<Started>false</><AnimationSpeed>1</><OnEnd>0</>" +
-                                         List("Frames", {"<Frame><Size>192;144</><Transformation><Translation>14;13</>"
+                                         List("Frames", {"<Frame>" + Field("Size", Point(L::Film.w, L::Film.h)) +
+                                                         "<Transformation>" + Field("Translation", Point(L::Film.x, L::Film.y)) +
                                                          "<Rotation>0</><Scale>1;1</><Pivot>0;0</></></>"}) +
                                          Field("VideoFilename", Text("videos/beam.zylv")) + "</>"}) +
                      "<CurrentAnimation>0</></>";
@@ -517,8 +526,9 @@ SceneSpec InterfaceScene() {
     glint.extra = Field("FadeSpeed", "3");
     glint.handlers = {Calls("Timer", "Demo.Glint")};
     ui.objects.push_back(glint);
-    ObjectSpec message = Labelled(Image("message", "images/message.png", L::Message, false), "[labels]locked", Gold, 0.62f,
-                                  {16, 4, L::Message.w - 32, L::Message.h - 8});
+    // One line of text: the longest notice fits the card's width at this scale.
+    ObjectSpec message = Labelled(Image("message", "images/message.png", L::Message, false), "[labels]locked", Gold, 0.56f,
+                                  {12, 3, L::Message.w - 24, L::Message.h - 6});
     message.handlers = {Calls("Timer", "Demo.HideNotice")};
     ui.objects.push_back(message);
     ObjectSpec toast = Labelled(Image("achievement", "images/toast.png", L::Toast, false),
@@ -563,7 +573,8 @@ SceneSpec MapScene(const std::string& harbour, const std::string& cottage, const
 SceneSpec PauseScene() {
     SceneSpec pause{"Pause", "/Pause/", "Pause"};
     const L::Box panel = L::PausePanel;
-    pause.objects = {Image("shade", "images/shade.png", {0, 0, 1366, 768}), Image("panel", "images/panel.png", panel),
+    pause.handlers = {Calls("Activate", "Demo.PauseShown")};
+    pause.objects = {Veil(), Image("panel", "images/panel.png", panel),
                      Caption("title", "[labels]paused", {panel.x, panel.y + 20, panel.w, 60}, Gold, 1.0f, 1, 1)};
     const L::Box inButton{0, 0, 260, 64};
     pause.objects.push_back(Labelled(Clickable("resume_button", "images/button.png", L::ResumeButton, "Button", "/Classes/button"),
@@ -587,7 +598,7 @@ bool WriteScenes() {
 
     SceneSpec journal{"Journal", "/Journal/", "Journal", false, {"Map"}};
     journal.extra = "<SaveBehavior>1</>";
-    journal.objects = {Image("shade", "images/shade.png", {0, 0, 1366, 768}),
+    journal.objects = {Veil(),
                        Labelled(Clickable("close_button", "images/button.png", L::MapClose, "Button", "/Classes/button"),
                                 "[labels]close", Gold, 0.8f, {0, 0, 260, 64})};
     scenes.push_back(journal);

@@ -25,6 +25,8 @@ constexpr Box Barrel{452, 520, 80, 104};
 constexpr Box Trap{250, 566, 160, 96};
 constexpr Box Gull{600, 250, 100, 50};
 constexpr Box Gull2{800, 300, 90, 45};
+// How far each gull glides above and below its place.
+constexpr float GullGlide = 12, Gull2Glide = 10;
 constexpr Box Beam{1128, 70, 200, 200};
 // The three things to find, each partly behind something: the wick behind the crates, the match
 // box behind the barrel, the key under the lobster trap.
@@ -42,6 +44,7 @@ constexpr Spot OilShows{797, 512};
 constexpr Box Cupboard{700, 260, 200, 320};
 constexpr Box Oil{755, 436, 90, 100};
 constexpr Box Television{340, 300, 220, 170};
+constexpr Box Film{14, 13, 192, 144}; // where the film shows in the screen's picture
 constexpr Box Stairs{1000, 300, 180, 260};
 constexpr Box CottageBack{196, 560, 200, 80};
 
@@ -63,9 +66,23 @@ constexpr Box TaskPanel{186, 12, 310, 186};
 constexpr Box Greeting{520, 16, 670, 96};
 constexpr Box HintRing{0, 0, 140, 140};
 constexpr Box Toast{560, 118, 420, 76};
-// Notices show under the achievement's card, clear of the ending's words at the foot of the lamp.
-constexpr Box Message{383, Toast.y + Toast.h + 12, 600, 56};
-static_assert(!Message.Overlaps(Ending));
+// Notices show under the achievement's card, in the band above everything a player clicks.
+constexpr Box Message{500, Toast.y + Toast.h + 2, 690, 42};
+
+// What a notice must never hide while it shows: whatever can be clicked in any place or on the
+// strip (a gull over the whole height it glides through), and the ending's words.
+constexpr Box Glided(const Box& b, float glide) {
+    return {b.x, b.y - glide, b.w, b.h + 2 * glide};
+}
+constexpr Box UnderNotices[] = {HarbourDoor, Glided(Gull, GullGlide), Glided(Gull2, Gull2Glide), Wick, Matches, Key,
+                                Cupboard, Oil, Television, Stairs, CottageBack, Lamp, TopBack, Ending, HintButton,
+                                MapButton, PauseButton, Slot(0), Slot(1), Slot(2), Slot(3)};
+constexpr bool ClearOfAll(const Box& box) {
+    for (const Box& other : UnderNotices)
+        if (box.Overlaps(other)) return false;
+    return true;
+}
+static_assert(ClearOfAll(Message) && !Message.Overlaps(Toast));
 
 // --- Cursors --------------------------------------------------------------------------------------
 // Where a click lands in each 32 x 32 cursor picture: the cursor files' hot spots, and the offset

@@ -6,8 +6,9 @@
 Demo = {}
 
 local GamePath = "/"
-local Harbour, Cottage, Top = "/Locations/Harbour/", "/Locations/Cottage/", "/Locations/Lighthouse/"
-local UI, MapScene = "/Interface/", "/Journal/Map/"
+local Places = "/Locations/"
+local Harbour, Cottage, Top = Places .. "Harbour/", Places .. "Cottage/", Places .. "Lighthouse/"
+local UI, Journal, MapScene, PauseScreen = "/Interface/", "/Journal/", "/Journal/Map/", "/Pause/"
 local Items = { "wick", "matches", "key", "oil" }
 local Tasks = { "wick", "matches", "key", "oil", "light" }
 local AchievementName = "keeper_of_the_light"
@@ -28,6 +29,8 @@ local function has(item) return flag("has_" .. item) end
 local function used(item) return flag("used_" .. item) end
 local function lit() return flag("lamp_lit") end
 
+-- The end-to-end runs wait for these lines and then read the save files: a step that saves logs
+-- its line after the save.
 local function log(text)
     Game.LogInfo(GamePath, text)
 end
@@ -119,6 +122,13 @@ local function refreshAll()
     refreshWorld()
 end
 
+-- While the pause screen shows, the world stands still: the places (the film, the gulls, the beam)
+-- and the interface's timers get no time. (A pause on focus loss stops every update anyway.)
+local function holdWorld(held)
+    Scene.SetPaused(Places, held and 2 or 0)
+    Scene.SetPaused(UI, held and 1 or 0)
+end
+
 -- After a load: wait (showing the loading frames) until the place and the interface are in
 -- memory, bring the screen up to the game's state, start the place's music and the glints.
 function Demo.Show()
@@ -130,6 +140,8 @@ function Demo.Show()
     Game.StopMusic(GamePath)
     if here then Game.PlayMusic(GamePath, Scene.GetMusic(here)) end
     Scriptable.SetTimer(UI .. "glint", 0, 5)
+    -- A game saved with the pause screen up comes back paused.
+    holdWorld(Scene.GetActive(PauseScreen))
     -- Two updates on, the place has been drawn once: the sign a screenshot waits for.
     DemoState.shownIn = 2
 end
@@ -177,8 +189,8 @@ function Demo.Pickup(item)
     TaskList.Complete("lamp/" .. name)
     refreshInventory()
     refreshTasks()
-    log("Found: " .. name)
     Game.SaveGame(GamePath, false)
+    log("Found: " .. name)
 end
 
 function Demo.TaskFinished(tasks, argument)
@@ -226,8 +238,8 @@ function Demo.OpenCupboard(cupboard)
     Game.StopUsingItem(GamePath)
     refreshWorld()
     sound("door")
-    log("Opened the cupboard")
     Game.SaveGame(GamePath, false)
+    log("Opened the cupboard")
 end
 
 function Demo.LampClicked(lamp)
@@ -263,8 +275,8 @@ function Demo.FixLamp(lamp, item)
     Game.SetEndGame(GamePath, true)
     refreshWorld()
     sound("lamp")
-    log("The lamp is lit")
     Game.SaveGame(GamePath, false)
+    log("The lamp is lit")
 end
 
 -- The achievement's own event: kept in the player's property store too, and announced.
@@ -285,9 +297,15 @@ end
 
 -- --- Travel -------------------------------------------------------------------------------------
 
+local function closeMap()
+    if Scene.GetActive(Journal) then Scene.Deactivate(Journal) end
+end
+
 function Demo.TravelTo(target)
     local here = Game.GetCurrentLocation(GamePath)
     if not target or target == here then return end
+    -- The map shows where the player is: a travel by any way closes it.
+    closeMap()
     sound("door")
     Demo.HintOver()
     if here then
@@ -310,7 +328,7 @@ function Demo.Go(link)
 end
 
 function Demo.MapTravel(pin)
-    Scene.Deactivate("/Journal/")
+    closeMap()
     Demo.TravelTo(Scriptable.GetProperty(pin, "target"))
 end
 
@@ -374,26 +392,34 @@ function Demo.Button(button)
     sound("click")
     if name == "pause_button" then
         refreshWorld()
-        Scene.Activate("/Pause/")
+        holdWorld(true)
+        Scene.Activate(PauseScreen)
         log("Paused")
     elseif name == "resume_button" then
-        Scene.Deactivate("/Pause/")
+        Scene.Deactivate(PauseScreen)
+        holdWorld(false)
         log("Resumed")
     elseif name == "save_button" then
         Game.SaveGame(GamePath, false)
-        Scene.Deactivate("/Pause/")
+        Scene.Deactivate(PauseScreen)
+        holdWorld(false)
         notice("[labels]saved")
         log("Saved")
     elseif name == "map_button" then
         Demo.HintOver()
-        Scene.Activate("/Journal/")
+        Scene.Activate(Journal)
         refreshMap()
     elseif name == "close_button" then
-        Scene.Deactivate("/Journal/")
+        closeMap()
         log("Map closed")
     elseif name == "hint_button" then
         Demo.ShowHint()
     end
+end
+
+-- The pause screen came up, by its button or because the window lost the focus.
+function Demo.PauseShown(pause)
+    log("Pause screen shown")
 end
 
 -- The drawn cursors follow the mouse; the updates also count down to the "shown" sign.

@@ -215,6 +215,51 @@ TEST_F(GameInputTest, APressWithAHeldItemUsesTheItemInsteadOfPressing) {
     }
 }
 
+// While the frame loop's pause screen shows, only the pause scene updates. A click anywhere else
+// must not wait in an object's queue and act when the game resumes; the pause scene's own objects
+// get their clicks at once; a press made before the pause is not clicked by its release.
+TEST_F(GameInputTest, WhileThePauseScreenShowsTheMouseReachesThePauseSceneAlone) {
+    Scene* pause = AddScene(game, "Pause");
+    Object* resume = AddObject(pause, "Resume", 500, 500, 100, 100);
+    pause->SetActiveFlag(false);
+    game->PauseScene = pause;
+    NoteMouse(a);
+    NoteMouse(b);
+    NoteMouse(resume);
+    // The frame loop's paused frame.
+    const auto pausedFrame = [&](float x, float y, uint32_t buttons) {
+        CurrentMouseState.x = x;
+        CurrentMouseState.y = y;
+        CurrentMouseState.buttons = buttons;
+        game->ProcessMouse();
+        game->UpdatePauseScene(0.0);
+        game->StoreLastMouseState();
+    };
+    Frame(150, 150, 0);
+    Frame(150, 150, Left);
+    EXPECT_EQ(TakeEvents(), "A:MouseOver A:MouseDown");
+
+    game->ShowPauseScreen();
+    for (const float x : {150.0f, 350.0f}) { // A, then B
+        pausedFrame(x, 150, Left);
+        pausedFrame(x, 150, 0);
+    }
+    pausedFrame(550, 550, Left);
+    pausedFrame(550, 550, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseOut Resume:MouseOver Resume:MouseDown Resume:MouseUp Resume:Click");
+
+    pause->Deactivate();
+    game->RestorePausedState();
+    Frame(550, 550, 0);
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "Resume:MouseOut A:MouseOver") << "clicks made during the pause acted after it";
+    EXPECT_EQ(game->GetMouseDownObject(), nullptr);
+    // Resumed, the game is clicked as before.
+    Frame(150, 150, Left);
+    Frame(150, 150, 0);
+    EXPECT_EQ(TakeEvents(), "A:MouseDown A:MouseUp A:Click");
+}
+
 TEST_F(GameInputTest, BlockedInputStopsMouseRoutingButNotTheKeyboard) {
     NoteMouse(a);
     a->SetFocusable(true);

@@ -133,6 +133,17 @@ int CountColour(const Picture& picture, int x0, int y0, int x1, int y1, int r, i
     return count;
 }
 
+// How many pixels of a window rectangle differ clearly between two screenshots.
+int ChangedPixels(const Picture& before, const Picture& after, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char *a = before.At(x, y), *b = after.At(x, y);
+            count += a && b && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+        }
+    return count;
+}
+
 // The top of what a second screenshot draws differently in a window rectangle (the tip of a cursor
 // drawn there): the middle of the highest row that changed.
 Spot TopOfChange(const Picture& before, const Picture& after, int x0, int y0, int x1, int y1) {
@@ -381,12 +392,30 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     Xdotool("mousemove --window " + window + " --sync " + at);
     Frames(300);
     ClickHere();
-    Frames();
+    ASSERT_TRUE(WaitForLog("Found: matches")) << Log();
 
     // Focus to the root window: the game loses the focus and shows its pause screen.
+    namespace L = Demo::Layout;
     const std::string rootWindow = CommandOutput("xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
     Xdotool("windowfocus " + rootWindow);
-    Frames();
+    ASSERT_TRUE(WaitForLog("Pause screen shown")) << Log();
+    // Clicks beside its panel, on the door and on the hint button, do nothing: not now, and not
+    // once Resume is clicked. What they left waiting would act in the first frames after the
+    // resume, before the pause button's click that follows.
+    for (const L::Box& beside : {L::HarbourDoor, L::HintButton}) {
+        MoveTo(beside.CentreX(), beside.CentreY());
+        ClickHere();
+    }
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    EXPECT_EQ(CountInLog("Entered: "), 0) << Log();
+    EXPECT_EQ(CountInLog("Hint: "), 0) << Log();
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+
+    // The focus back and away again: the pause screen the exit's save keeps.
+    Xdotool("windowfocus --sync " + window);
+    Xdotool("windowfocus " + rootWindow);
+    ASSERT_TRUE(WaitForLog("Pause screen shown", 20000, 3)) << Log();
 
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     const std::string out = ReadFile(Out());
@@ -458,9 +487,27 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
 
     // The map marks the places where something remains: the harbour (three things to find) and
     // the cottage (the film); nothing can be done at the lighthouse yet.
+    const auto [unmapped, mapBox] = Shot();
     ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
     EXPECT_NE(Log().find("Map marks: Harbour Cottage\n"), std::string::npos) << Log();
+    // The map's paper lies over the harbour: clicks on it over the key's shaft (between the trap's
+    // net lines) and over the door act on nothing beneath, and the task card stays as it was.
+    for (const L::Spot beneath : {L::Spot{L::Key.x + 73, L::Key.y + 25},
+                                  L::Spot{L::HarbourDoor.CentreX(), L::HarbourDoor.CentreY()}}) {
+        MoveTo(beneath.x, beneath.y);
+        ClickHere();
+    }
     ASSERT_TRUE(ClickFor(L::MapClose, "Map closed")) << Log();
+    EXPECT_EQ(CountInLog("Found: "), 0) << Log();
+    EXPECT_EQ(CountInLog("Entered: "), 0) << Log();
+    {
+        const auto [mapped, sameBox] = Shot();
+        const L::Box& card = L::TaskPanel;
+        EXPECT_LT(ChangedPixels(unmapped, mapped, mapBox.X(card.x), mapBox.Y(card.y), mapBox.X(card.x + card.w),
+                                mapBox.Y(card.y + card.h)),
+                  20)
+            << "the task card changed behind the map";
+    }
 
     // The hint rings one of the three things to find. The hint button is pressed near its right
     // edge, with the hand's fingertip drawn where the click lands: over the button, not past it.
@@ -517,11 +564,38 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
                           "<object name=\"screen\">", "Started");
     };
     ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
-    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
     ASSERT_TRUE(ClickFor(L::SaveButton, "Saved")) << Log();
     EXPECT_EQ(filmStarted(), "false") << "the film plays before the screen is clicked";
     ASSERT_TRUE(ClickFor(L::Television, "Watched the film")) << Log();
+    // How much of the film on the screen (a beam sweeping round, over and over) differs between two
+    // screenshots, left of `right` (in game units).
+    const auto filmChange = [&](const Picture& a, const Picture& b, const Letterbox& box, float right) {
+        const float left = L::Television.x + L::Film.x, top = L::Television.y + L::Film.y;
+        return ChangedPixels(a, b, box.X(left), box.Y(top), box.X(right), box.Y(top + L::Film.h));
+    };
+    // Under the pause button's screen the world stands still and only its own buttons act: the
+    // film (where the panel leaves it uncovered) keeps its picture, and clicks on the hint button
+    // and on the stairs do nothing, then or after Resume.
+    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    const int hints = CountInLog("Hint: ");
+    {
+        const auto [paused, box] = Shot();
+        for (const L::Box& beneath : {L::HintButton, L::Stairs}) {
+            MoveTo(beneath.CentreX(), beneath.CentreY());
+            ClickHere();
+        }
+        const auto [stillPaused, sameBox] = Shot();
+        EXPECT_LT(filmChange(paused, stillPaused, box, L::PausePanel.x), 5) << "the film plays under the pause";
+    }
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    {
+        // Resumed, the film goes on.
+        const auto [resumed, box] = Shot();
+        bool plays = false;
+        for (int attempt = 0; attempt < 80 && !plays; ++attempt)
+            plays = filmChange(resumed, Shot().first, box, L::Television.x + L::Film.x + L::Film.w) > 50;
+        EXPECT_TRUE(plays) << "the film does not play after the pause";
+    }
     // The key in hand rides beside the cursor (over the plain wall, where no brass is).
     ASSERT_TRUE(ClickFor(L::Slot(2), "Holding: key")) << Log();
     MoveTo(1000, 150);
@@ -533,6 +607,9 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     }
     ASSERT_TRUE(ClickFor(L::Cupboard, "Opened the cupboard")) << Log();
     EXPECT_EQ(filmStarted(), "true") << "the film does not play after the screen was clicked";
+    // The clicks under the pause did nothing later either.
+    EXPECT_EQ(CountInLog("Hint: "), hints) << Log();
+    EXPECT_EQ(CountInLog("Entered: Lighthouse"), 0) << Log();
     ASSERT_TRUE(ClickFor(L::OilShows, "Found: oil")) << Log();
 
     // By the map to the lighthouse, the one place left with something to do.
