@@ -12,11 +12,15 @@
 #include "Engine/Scene/Model/FileSaveStore.h"
 #include "Engine/Scene/Model/RendererSceneAdapter.h"
 #include "Engine/Scene/Objects/SaveFiles.h"
+#include "Platform/System/StandardDescriptors.h"
 
 #include <chrono>
 #include <utility>
 
 int main(int argumentCount, char** arguments) {
+    // Started with its outputs closed, the game would hand their numbers to the display
+    // connection and write its warnings into it.
+    ZYL::OpenNullOntoClosedStandardDescriptors();
     // Subsystems not registered here run as their do-nothing defaults.
     ZYL::AppSubsystemFactories factories;
     factories.soundEngine = ZYL::MakeSoundSubsystem;

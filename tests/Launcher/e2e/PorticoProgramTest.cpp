@@ -1,14 +1,16 @@
 // End-to-end runs of the real launcher in an installed layout ("portico" beside
-// "gamefiles/resources.vx", here a stand-in game), started from another working directory, with
-// a loopback server as the distributor and a stand-in link opener first on PATH.
+// "gamefiles/resources.vx", a stand-in game or the real one), started from another working
+// directory, with a loopback server as the distributor and a stand-in link opener first on PATH.
 #include "fixtures/LauncherFixtures.h"
 #include "fixtures/LoopbackHttpServer.h"
+#include "fixtures/SmallestGame.h"
 #include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
@@ -31,6 +33,24 @@ long long MonotonicNanoseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// The first process found whose parent is `parent`; -1 when there is none.
+pid_t ChildProcessOf(pid_t parent) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos) continue;
+        char state = 0;
+        int parentId = 0;
+        if (std::sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &parentId) == 2 && parentId == parent)
+            return std::stoi(name);
+    }
+    return -1;
+}
+
 class InstalledLauncher : public ::testing::Test {
 protected:
     InstalledLauncher() {
@@ -46,15 +66,23 @@ protected:
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
+        // The launcher's game, when it did not end with the launcher.
+        if (game > 0) kill(game, SIGKILL);
     }
 
     fs::path Install() const { return fs::path(folder.Path()) / "install"; }
     void InstallGame() { fs::copy_file(StandInGameProgram(), Install() / "gamefiles/resources.vx"); }
+    // The real game program and the smallest game's files in "gamefiles".
+    void InstallRealGame() {
+        fs::copy_file(GameProgram(), Install() / "gamefiles/resources.vx");
+        WriteSmallestGame(Install() / "gamefiles");
+        WriteFile(Install() / "gamefiles/data/socials.json", EmptySocials());
+    }
 
-    // Starts the launcher from "work" with the server (empty: offline) and extra variables. With
-    // `closedErrors` its error output is a pipe that nobody reads.
+    // Starts the launcher from "work" with the server (empty: offline) and extra variables, its
+    // standard descriptors set up as `descriptors` asks.
     void Start(const std::string& server, const std::vector<std::pair<std::string, std::string>>& extra = {},
-               bool closedErrors = false) {
+               const StandardDescriptors& descriptors = {}) {
         const std::string program = Install() / "portico";
         const std::string work = folder / "work", out = folder / "out.txt", err = folder / "err.txt";
         std::vector<std::pair<std::string, std::string>> environment = {
@@ -72,7 +100,7 @@ protected:
             unsetenv("ZYL_MESSAGEBOX_ANSWERS");
             if (chdir(work.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
-            if (closedErrors && !ReplaceWithUnreadPipe(STDERR_FILENO)) _exit(104);
+            if (!ApplyStandardDescriptors(descriptors)) _exit(104);
             execl(program.c_str(), "portico", static_cast<char*>(nullptr));
             _exit(103);
         }
@@ -97,6 +125,7 @@ protected:
 
     TemporaryFolder folder;
     pid_t child = -1;
+    pid_t game = -1;
 };
 
 TEST_F(InstalledLauncher, RunsTheGameInGamefilesAndEndsSoonAfterIt) {
@@ -137,9 +166,53 @@ TEST_F(InstalledLauncher, ReportsAMissingGameFileToTheServerAndThePlayer) {
 TEST_F(InstalledLauncher, AClosedErrorOutputDoesNotEndItEarly) {
     WriteFile(folder / "work/game.dat", "4711\r\nHarbour Lights\r\n");
     LoopbackHttpServer server([](const HttpRequest&) { return HttpResponse{200, ""}; });
-    Start(server.BaseAddress(), {}, true);
+    Start(server.BaseAddress(), {}, {.unread = STDERR_FILENO, .closed = {}});
     EXPECT_EQ(Wait(), 0);
     EXPECT_EQ(server.RequestsTo(ReportPath).size(), 1u);
+}
+
+// Started with its outputs closed (">&- 2>&-"), the launcher finds /dev/null there, and so does the
+// real game it starts: no descriptor the game opens takes their numbers, so its warnings go
+// nowhere, SIGTERM ends it in order with its saves written, and the launcher ends after it.
+TEST_F(InstalledLauncher, ClosedOutputsReachNeitherItNorTheGame) {
+    InstallRealGame();
+    const struct {
+        const char* what;
+        std::vector<int> closed;
+    } cases[] = {
+        {"1 and 2 closed", {STDOUT_FILENO, STDERR_FILENO}},
+        {"0, 1 and 2 closed", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path runFolder = folder / ("run" + std::to_string(++run));
+        const fs::path saves = PrivateGameRunSaves(runFolder);
+        const std::string instance =
+            "ZYLLauncherGame-" + fs::path(folder.Path()).filename().string() + "-" + std::to_string(run);
+        const auto environment = PrivateGameRunEnvironment(runFolder, instance);
+        WriteOneSceneGameWithAProfile(Install() / "gamefiles", saves);
+        // A warning at the exit's save, which also goes to the error output.
+        MakeTheHallSaveFail(saves);
+        Start("", environment, {.unread = -1, .closed = c.closed});
+        const auto loaded = [](const std::string& log) {
+            return log.find("[[LOADED GAME]]") != std::string::npos;
+        };
+        ASSERT_TRUE(WaitForFile(saves / "zyl.log", loaded, std::chrono::seconds(60)));
+        game = ChildProcessOf(child);
+        ASSERT_GT(game, 0);
+        for (const int descriptor : c.closed) {
+            EXPECT_EQ(DescriptorTarget(child, descriptor), "/dev/null") << "the launcher's " << descriptor;
+            EXPECT_EQ(DescriptorTarget(game, descriptor), "/dev/null") << "the game's " << descriptor;
+        }
+        kill(game, SIGTERM);
+        // A game that hangs keeps the launcher running: that fails here instead of stopping the test.
+        ASSERT_EQ(Wait(std::chrono::seconds(60)), 0);
+        game = -1;
+        // (The folder in the place of the failing save has the name its file would have.)
+        EXPECT_EQ(FilesUnder(saves), OneSceneGameSaveFiles());
+        EXPECT_NE(ReadFile(saves / "zyl.log.old").find(" Warn: Could not write file `"), std::string::npos);
+    }
 }
 
 TEST_F(InstalledLauncher, WithoutAGamefilesFolderTellsThePlayerWithoutAReport) {

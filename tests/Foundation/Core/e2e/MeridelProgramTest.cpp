@@ -3,14 +3,10 @@
 // through SDL's disk driver and the window mode of the profile, each in a private data, save and
 // temporary folder.
 #include "fixtures/AudioFixtures.h"
+#include "fixtures/SmallestGame.h"
 #include "fixtures/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
 
 #include <algorithm>
 #include <chrono>
@@ -30,44 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ZYL::Testing::ApplyStandardDescriptors;
 using ZYL::Testing::CommandOutput;
+using ZYL::Testing::EmptySocials;
 using ZYL::Testing::FilesWithExtension;
 using ZYL::Testing::ReadFile;
-using ZYL::Testing::ReplaceWithUnreadPipe;
+using ZYL::Testing::StandardDescriptors;
 using ZYL::Testing::WriteFile;
 
-// The game program of this build: ZYL_BINARY_DIR when ctest gives it, else beside the tests folder.
-std::string GameBinary() {
-    const char* binaryDir = std::getenv("ZYL_BINARY_DIR");
-    if (binaryDir && fs::exists(fs::path(binaryDir) / "meridel")) return fs::path(binaryDir) / "meridel";
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "meridel";
-}
-
-// An empty social configuration as the build scrambled it.
-std::string EmptySocials() {
-    const char* binaryDir = std::getenv("ZYL_BINARY_DIR");
-    return ReadFile(fs::path(binaryDir ? binaryDir : ".") / "fixtures/socials/empty.json");
-}
-
-// The script set-up every game needs: the function tables, CreateMeta and InitializeGame.
-const char* const GlobalScript = "Scriptable, Object, Scene, Game = {}, {}, {}, {}\n"
-                                 "Achievement, TaskList, SocialManager = {}, {}, {}\n"
-                                 "function CreateMeta(engine) end\n"
-                                 "function InitializeGame() end\n";
-
-int AppendChunk(lua_State*, const void* data, size_t size, void* out) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-    return 0;
-}
-
-// "scripts.dat": a chunk compiled by the Lua the program runs.
-std::string CompiledScripts() {
-    lua_State* state = luaL_newstate();
-    std::string chunk;
-    if (luaL_loadstring(state, "") == LUA_OK) lua_dump(state, AppendChunk, &chunk);
-    lua_close(state);
-    return chunk;
-}
+const char* const GlobalScript = ZYL::Testing::SmallestGlobalScript;
 
 // One game folder with its own save, temporary and home folders, and runs of the program in it.
 class GameFolder {
@@ -75,20 +42,9 @@ public:
     GameFolder() {
         std::string pattern = (fs::temp_directory_path() / "zyle2e-XXXXXX").string();
         root = mkdtemp(pattern.data());
-        fs::create_directories(root / "game/data");
-        fs::create_directories(root / "xdg");
-        fs::create_directories(root / "tmp");
-        fs::create_directories(root / "home");
-        instanceName = "ZYLTestInstance-" + root.filename().string();
-        WriteFile(Data() / "global.lua", GlobalScript);
-        // The smallest game: its definition and compiled scripts under the default data root.
-        WriteFile(GameData() / "game.xml", "<?xml version=\"1.0\" ?><game></>");
-        WriteFile(GameData() / "script/scripts.dat", CompiledScripts());
-        // A game without its translation table is a fatal report at start-up.
-        WriteFile(GameData() / "translations/en.csv", "key,metadata,a,b,text\n");
-        // The renderer loads its shader files from the game folder's data.
-        const fs::path shaders = fs::path(GameBinary()).parent_path() / "data/Direct3D9";
-        fs::copy(shaders, root / "game/data/Direct3D9", fs::copy_options::recursive);
+        environment =
+            ZYL::Testing::PrivateGameRunEnvironment(root, "ZYLTestInstance-" + root.filename().string());
+        ZYL::Testing::WriteSmallestGame(root / "game");
     }
     ~GameFolder() {
         for (pid_t child : children) {
@@ -102,38 +58,29 @@ public:
     fs::path Data() const { return root / "game/data"; }
     // The data root of the game files: "./meridel/" from the default short name.
     fs::path GameData() const { return root / "game/meridel"; }
-    fs::path SaveFolder() const { return root / "xdg/Kestrin/MeridelSaves"; }
+    fs::path SaveFolder() const { return ZYL::Testing::PrivateGameRunSaves(root); }
     fs::path DumpFolder() const { return root / "tmp/Meridel"; }
     fs::path TemporaryFolder() const { return root / "tmp"; }
     fs::path Output(int run) const { return root / ("out" + std::to_string(run) + ".txt"); }
     fs::path Errors(int run) const { return root / ("err" + std::to_string(run) + ".txt"); }
 
-    // Starts the program; `run` numbers its output files. With `closedOutput` its standard output
-    // is a pipe that nobody reads.
+    // Starts the program; `run` numbers its output files, which `descriptors` may replace.
     pid_t Start(int run, const std::vector<std::pair<std::string, std::string>>& extra = {},
-                bool closedOutput = false) {
-        const std::string binary = GameBinary();
+                const StandardDescriptors& descriptors = {}) {
+        const std::string binary = ZYL::Testing::GameProgram();
         const std::string out = Output(run), err = Errors(run), game = root / "game";
-        std::vector<std::pair<std::string, std::string>> environment = {
-            {"XDG_DATA_HOME", root / "xdg"},
-            {"TMPDIR", root / "tmp"},
-            {"HOME", root / "home"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"CI", "true"},
-            {"ZYL_SINGLE_INSTANCE_NAME", instanceName},
-            {"ZYL_DEBUG_CONSOLE_NAME", instanceName},
-        };
-        environment.insert(environment.end(), extra.begin(), extra.end());
+        std::vector<std::pair<std::string, std::string>> variables = environment;
+        variables.insert(variables.end(), extra.begin(), extra.end());
         const pid_t child = fork();
         if (child == 0) {
-            for (const auto& [name, value] : environment)
+            for (const auto& [name, value] : variables)
                 setenv(name.c_str(), value.c_str(), 1);
             for (const char* name : {"zylroot", "verbose", "preview", "previewres", "forcedlang",
                                      "ZYL_MESSAGEBOX_ANSWERS", "WAYLAND_DISPLAY"})
                 unsetenv(name);
             if (chdir(game.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
-            if (closedOutput && !ReplaceWithUnreadPipe(STDOUT_FILENO)) _exit(104);
+            if (!ApplyStandardDescriptors(descriptors)) _exit(104);
             execl(binary.c_str(), "meridel", static_cast<char*>(nullptr));
             _exit(103);
         }
@@ -198,7 +145,7 @@ public:
 
 private:
     fs::path root;
-    std::string instanceName;
+    std::vector<std::pair<std::string, std::string>> environment;
     std::vector<pid_t> children;
 };
 
@@ -229,21 +176,47 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
 }
 
 // A closed terminal (SIGHUP) ends the game in order, as SIGTERM does, and an output that nobody
-// reads any more does not end it before its save: the "[[EXIT]]" line is simply lost.
+// reads any more does not end it before its save: the "[[EXIT]]" line is simply lost. Started
+// with its outputs closed (">&- 2>&-"), the game finds /dev/null there: the display connection
+// must not take their numbers, where a warning or the "[[EXIT]]" line would break it and hang the
+// game before its save.
 TEST(MeridelProgram, AHangUpOrAClosedOutputStillEndsInOrder) {
-    for (const bool hangUp : {true, false}) {
-        SCOPED_TRACE(hangUp ? "SIGHUP" : "closed output");
+    const struct {
+        const char* what;
+        int signal;
+        StandardDescriptors descriptors;
+    } cases[] = {
+        {"SIGHUP", SIGHUP, {}},
+        {"an output nobody reads", SIGTERM, {.unread = STDOUT_FILENO, .closed = {}}},
+        {"1 and 2 closed", SIGTERM, {.closed = {STDOUT_FILENO, STDERR_FILENO}}},
+        {"0, 1 and 2 closed", SIGTERM, {.closed = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool closed = !c.descriptors.closed.empty();
         GameFolder folder;
         WriteFile(folder.Data() / "socials.json", EmptySocials());
-        const pid_t game = folder.Start(1, {}, !hangUp);
-        ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
-        kill(game, hangUp ? SIGHUP : SIGTERM);
-        EXPECT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
-        if (hangUp) {
+        ZYL::Testing::WriteOneSceneGameWithAProfile(folder.Root() / "game", folder.SaveFolder());
+        // A warning at the exit's save, which also goes to the error output.
+        if (closed) ZYL::Testing::MakeTheHallSaveFail(folder.SaveFolder());
+        const pid_t game = folder.Start(1, {}, c.descriptors);
+        ASSERT_TRUE(folder.WaitForLog(game, "[[LOADED GAME]]")) << ReadFile(folder.Errors(1));
+        for (const int descriptor : c.descriptors.closed) {
+            EXPECT_EQ(ZYL::Testing::DescriptorTarget(game, descriptor), "/dev/null")
+                << "descriptor " << descriptor;
+        }
+        kill(game, c.signal);
+        // A game that hangs fails here instead of stopping the test.
+        EXPECT_EQ(folder.WaitFor(game, std::chrono::seconds(60)), 0) << ReadFile(folder.Errors(1));
+        if (c.descriptors.unread < 0 && !closed) {
             EXPECT_NE(ReadFile(folder.Output(1)).find("[[EXIT]]"), std::string::npos);
         }
-        EXPECT_FALSE(fs::exists(folder.SaveFolder() / "zyl.log"));
-        EXPECT_TRUE(fs::exists(folder.SaveFolder() / "zyl.log.old"));
+        // (The folder in the place of the failing save has the name its file would have.)
+        EXPECT_EQ(ZYL::Testing::FilesUnder(folder.SaveFolder()), ZYL::Testing::OneSceneGameSaveFiles());
+        if (closed) {
+            EXPECT_NE(ReadFile(folder.SaveFolder() / "zyl.log.old").find(" Warn: Could not write file `"),
+                      std::string::npos);
+        }
     }
 }
 
@@ -383,13 +356,7 @@ TEST(MeridelProgram, SDLThatCannotStartEndsWithCodeThree) {
 TEST(MeridelProgram, ARunLeavesTheSaveFilesInTheProfileFolder) {
     GameFolder folder;
     WriteFile(folder.Data() / "socials.json", EmptySocials());
-    WriteFile(folder.GameData() / "game.xml",
-              "<?xml version=\"1.0\" ?><game><subscenes><elements count=\"1\"><e><![CDATA[Hall]]></></></>"
-              "<SaveDisabled>false</></>");
-    WriteFile(folder.GameData() / "scenes/hall/scene.xml",
-              "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Name><![CDATA[Hall]]></><Active>true</></>");
-    WriteFile(folder.SaveFolder() / "profile_list.txt", "Ann\n\n\nAnn\n");
-    fs::create_directories(folder.SaveFolder() / "0");
+    ZYL::Testing::WriteOneSceneGameWithAProfile(folder.Root() / "game", folder.SaveFolder());
     const pid_t game = folder.Start(1);
     ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
     for (int i = 0; i < 3000 && ReadFile(folder.SaveFolder() / "zyl.log").find("[[LOADED GAME]]") == std::string::npos;
@@ -398,12 +365,7 @@ TEST(MeridelProgram, ARunLeavesTheSaveFilesInTheProfileFolder) {
     kill(game, SIGTERM);
     ASSERT_EQ(folder.Wait(game), 0) << ReadFile(folder.Errors(1));
 
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.SaveFolder()))
-        files.push_back(fs::relative(entry.path(), folder.SaveFolder()).string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{".properties", "0", "0/profile.xml", "0/scene-Hall-save.xml",
-                                               "0/scene-save.xml", "global.xml", "profile_list.txt", "zyl.log.old"}));
+    EXPECT_EQ(ZYL::Testing::FilesUnder(folder.SaveFolder()), ZYL::Testing::OneSceneGameSaveFiles());
     EXPECT_EQ(ReadFile(folder.SaveFolder() / "0/scene-save.xml").rfind("<?xml version=\"1.0\" ?><game>", 0), 0u);
     const std::string log = ReadFile(folder.SaveFolder() / "zyl.log.old");
     EXPECT_NE(log.find("[[LOADED GAME]]"), std::string::npos) << log;
