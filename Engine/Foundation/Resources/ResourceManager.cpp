@@ -74,9 +74,9 @@ String ResourceManager::ResolvePath(const String& name) const {
         }
     }
     // Names reach here from the player's files too; none may lead out of the game's data. A leading
-    // "/" names the data root itself: the root followed by the name.
-    const std::string_view below = FS::BelowRoot(resolved);
-    if (const char* why = FS::WhyNameLeavesFolder(below)) {
+    // "/" names the data root itself.
+    std::string_view below;
+    if (const char* why = FS::WhyNameLeavesRoot(resolved, &below)) {
         LogWarning("Resource name `%s` %s and was refused", resolved.c_str(), why);
         return String();
     }

@@ -58,7 +58,7 @@ public:
     void SetLanguageSource(std::function<String()> source) { languageSource = std::move(source); }
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
     // lists the name for the current language, and prefixes the data root (a leading "/" names the
-    // root itself). A name that would lead out of the data root (FS::WhyNameLeavesFolder) gives the
+    // root itself). A name that would lead out of the data root (FS::WhyNameLeavesRoot) gives the
     // empty path with a warning.
     String ResolvePath(const String& name) const;
     std::string ResolvePath(const std::string& name) override {
