@@ -86,9 +86,16 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     image.alphaMask = nullptr;
     uint8_t* pixels = image.pixels;
     image.pixels = nullptr;
-    // Picking asks for alpha every frame, and the device keeps no copy of its texels: the upload
-    // keeps the decoded alpha as the bits picking needs, so a pick never waits on the device.
-    if (!texture->alphaMask && texture->channels == 4 && pixels) texture->flags |= TextureFlagPickingMask;
+    if (image.picking == TexturePicking::Never) {
+        // Never asked: a mask would only take memory.
+        SDL_free(texture->alphaMask);
+        texture->alphaMask = nullptr;
+    } else if (!texture->alphaMask && texture->channels == 4 && pixels) {
+        // Picking asks for alpha every frame, and the device keeps no copy of its texels: the upload
+        // keeps the decoded alpha as the bits picking needs, so a pick never waits on the device. A
+        // picture without alpha needs none.
+        texture->flags |= image.opaque ? TextureFlagOpaque : TextureFlagPickingMask;
+    }
 
     if (image.canvasWidth > 2048 || image.canvasHeight > 2048)
         LogWarning("Texture {%s} has dimensions: %ux%u (bigger than 2048!)", path ? path : "",
@@ -112,7 +119,7 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     return texture;
 }
 
-Texture* LoadTextureFromFile(const char* path) {
+Texture* LoadTextureFromFile(const char* path, TexturePicking picking) {
     static const ImageAllocator sdlAllocator{&SDL_malloc, &SDL_free};
     ImageDescriptor image;
     const ResultCode result =
@@ -132,6 +139,8 @@ Texture* LoadTextureFromFile(const char* path) {
     decoded.channels = image.channels;
     decoded.pixels = image.pixels;
     decoded.alphaMask = image.alphaMask;
+    decoded.opaque = image.opaque;
+    decoded.picking = picking;
     return CreateTextureFromDecoded(path, decoded);
 }
 
@@ -387,7 +396,7 @@ uint8_t GetTextureAlpha(const Texture* texture, int x, int y) {
         const size_t index = size_t(x) + size_t(texture->width) * size_t(y);
         return (texture->alphaMask[index / 8] >> (index % 8)) & 1 ? 255 : 0;
     }
-    if (texture->channels != 4) return 255;
+    if (texture->channels != 4 || (texture->flags & TextureFlagOpaque)) return 255;
     return uint8_t(GetTexturePixel(texture, x, y) >> 24);
 }
 

@@ -5,7 +5,9 @@
 #include "tests/fixtures/ImageFixtures.h"
 
 #include <gmock/gmock.h>
+#include <png.h>
 
+#include <optional>
 #include <thread>
 
 namespace ZYL {
@@ -91,6 +93,82 @@ TEST_F(RenderTextureTest, PickingAnswersFromMemoryWithoutReadingTheDevice) {
     EXPECT_EQ(GetTexturePixel(texels, 1, 0) >> 24, 8u);
     renderer->DeleteTexture(texels);
     renderer->DeleteTexture(withMask);
+}
+
+// Pictures loaded from files keep a picking mask only where it serves: a source with alpha (an alpha
+// channel or a tRNS chunk) keeps one, a source without alpha is opaque without one, and a picture
+// that is never picked (a font's glyphs) has none. Picking reads nothing from the device.
+TEST_F(RenderTextureTest, PicturesKeepAPickingMaskOnlyWhereTheirSourceHasAlpha) {
+    Start();
+    constexpr uint32_t w = 6, h = 5;
+    // Alpha 0, 8, 9 and 255 by column; colours unique but for the black (0, 0, 0) at (0, 0), which
+    // is the tRNS key. Grey samples take the red, so the grey key is the whole column 0.
+    const auto pixel = [](uint32_t x, uint32_t y) {
+        constexpr uint8_t alphas[3] = {0, 8, 9};
+        return Fixtures::Rgba{uint8_t(x * 50), uint8_t(y * 60), uint8_t((x + y) * 20),
+                              x < 3 ? alphas[x] : uint8_t(255)};
+    };
+    const Fixtures::Rgba key{0, 0, 0, 255};
+    enum class Alpha { Opaque, Channel, GreyKey, ColourKey };
+    struct Case {
+        const char* name;
+        int colourType;
+        bool tRNS;
+        TexturePicking picking;
+        bool mask;
+        Alpha alpha;
+    };
+    const Case cases[] = {
+        {"grey", PNG_COLOR_TYPE_GRAY, false, TexturePicking::ByPixel, false, Alpha::Opaque},
+        {"RGB", PNG_COLOR_TYPE_RGB, false, TexturePicking::ByPixel, false, Alpha::Opaque},
+        {"grey with tRNS", PNG_COLOR_TYPE_GRAY, true, TexturePicking::ByPixel, true, Alpha::GreyKey},
+        {"RGB with tRNS", PNG_COLOR_TYPE_RGB, true, TexturePicking::ByPixel, true, Alpha::ColourKey},
+        {"RGBA", PNG_COLOR_TYPE_RGBA, false, TexturePicking::ByPixel, true, Alpha::Channel},
+        {"RGBA never picked", PNG_COLOR_TYPE_RGBA, false, TexturePicking::Never, false, Alpha::Channel},
+    };
+    Fixtures::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t channels = c.colourType == PNG_COLOR_TYPE_GRAY  ? 1
+                                  : c.colourType == PNG_COLOR_TYPE_RGB ? 3
+                                                                       : 4;
+        const std::string path = folder.Write(
+            "p.png", Fixtures::EncodePng(w, h, c.colourType, 8, Fixtures::MakeSamples(w, h, channels, pixel),
+                                         c.tRNS ? std::optional(key) : std::nullopt));
+        Texture* texture = LoadTextureFromFile(path.c_str(), c.picking);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->channels, 4u);
+        EXPECT_EQ(texture->alphaMask != nullptr, c.mask);
+        EXPECT_EQ((texture->flags & TextureFlagPickingMask) != 0, c.mask);
+        if (c.picking == TexturePicking::ByPixel) {
+            script.log.clear();
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const Fixtures::Rgba p = pixel(x, y);
+                    bool opaque = true;
+                    if (c.alpha == Alpha::Channel) opaque = p.a > 8;
+                    if (c.alpha == Alpha::GreyKey) opaque = p.r != key.r;
+                    if (c.alpha == Alpha::ColourKey) opaque = p.r != key.r || p.g != key.g || p.b != key.b;
+                    EXPECT_EQ(GetTextureAlpha(texture, int(x), int(y)), opaque ? 255 : 0) << x << "," << y;
+                }
+            EXPECT_EQ(GetTextureAlpha(texture, int(w), 0), 0);
+            EXPECT_EQ(script.Count("LockRect"), 0u) << "picking read the device";
+        }
+        renderer->DeleteTexture(texture);
+    }
+    // Nor does a picture never picked keep the mask its container brought.
+    const Fixtures::Bytes allSet = Fixtures::MakeAlphaMask(w, h, [](uint32_t, uint32_t) { return true; });
+    const Fixtures::Bytes rgba =
+        Fixtures::EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, Fixtures::MakeSamples(w, h, 4, pixel));
+    const std::string masked = folder.Write(
+        "masked.img", Fixtures::BuildImageContainer(
+                          {ImageContainerPng, w, h, w, h, {{ImageChunkAlphaMask, allSet}}, rgba}));
+    for (const TexturePicking picking : {TexturePicking::ByPixel, TexturePicking::Never}) {
+        Texture* texture = LoadTextureFromFile(masked.c_str(), picking);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->alphaMask != nullptr, picking == TexturePicking::ByPixel);
+        renderer->DeleteTexture(texture);
+    }
 }
 
 TEST_F(RenderTextureTest, BuildAlphaMaskMarksPixelsAboveEight) {
