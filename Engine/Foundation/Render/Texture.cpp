@@ -228,10 +228,13 @@ void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
         if ((texture->flags & TextureFlagPickingMask) && !texture->alphaMask) {
-            // Without memory for it, picking reads the device.
+            const auto pictureWidth = uint32_t(texture->width), pictureHeight = uint32_t(texture->height);
             texture->alphaMask = AllocateMask(texture);
             if (texture->alphaMask)
-                FillMask(texture->alphaMask, pixels, uint32_t(texture->width), uint32_t(texture->height), width, 3);
+                FillMask(texture->alphaMask, pixels, pictureWidth, pictureHeight, width, 3);
+            else
+                LogWarning("No memory for the picking mask of a %ux%u picture: it is picked by its rectangle",
+                           pictureWidth, pictureHeight);
         }
         SDL_free(pixels);
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
@@ -396,7 +399,8 @@ uint8_t GetTextureAlpha(const Texture* texture, int x, int y) {
         const size_t index = size_t(x) + size_t(texture->width) * size_t(y);
         return (texture->alphaMask[index / 8] >> (index % 8)) & 1 ? 255 : 0;
     }
-    if (texture->channels != 4 || (texture->flags & TextureFlagOpaque)) return 255;
+    // A picture whose mask found no memory is picked by its rectangle rather than by device reads.
+    if (texture->channels != 4 || (texture->flags & (TextureFlagOpaque | TextureFlagPickingMask))) return 255;
     return uint8_t(GetTexturePixel(texture, x, y) >> 24);
 }
 

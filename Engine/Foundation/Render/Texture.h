@@ -15,6 +15,7 @@ constexpr uint32_t TextureFlagDecodedImage = 1;
 constexpr uint32_t TextureFlagDynamic = 2;
 constexpr uint32_t TextureFlagRenderTarget = 4;
 // The upload keeps a picking mask made from the picture's alpha (set before the record is shared).
+// Without memory for it the picture is picked by its rectangle.
 constexpr uint32_t TextureFlagPickingMask = 8;
 // The source had no alpha: every texel is opaque and picking needs no mask.
 constexpr uint32_t TextureFlagOpaque = 16;
@@ -80,9 +81,9 @@ bool TexturesNeedPowerOfTwo();
 Texture* LoadTextureFromFile(const char* path, TexturePicking picking = TexturePicking::ByPixel);
 
 // The picture's alpha at (x, y) for picking, 0 outside the picture. Inside: 0 or 255 from the mask
-// when there is one; else 255 for three-channel and opaque pictures; else the device texture's alpha
-// byte, read back from the device (empty textures such as video frames, font pictures, which are
-// never picked, and a picture whose mask found no memory).
+// when there is one; else 255 for three-channel and opaque pictures, and for a picture whose mask
+// found no memory (picked by its rectangle); else the device texture's alpha byte, read back from
+// the device (empty textures such as video frames, and font pictures, which are never picked).
 uint8_t GetTextureAlpha(const Texture* texture, int x, int y);
 // The device texture's A8R8G8B8 texel at (x, y).
 uint32_t GetTexturePixel(const Texture* texture, int x, int y);

@@ -171,6 +171,40 @@ TEST_F(RenderTextureTest, PicturesKeepAPickingMaskOnlyWhereTheirSourceHasAlpha) 
     }
 }
 
+// Memory for a mask is not always found. Such a picture is picked by its rectangle: no device
+// read, which may fail in turn when memory is short.
+TEST_F(RenderTextureTest, APictureWhoseMaskFindsNoMemoryIsPickedByItsRectangle) {
+    Start();
+    // The mask of a 40 x 40 picture is the only block of 200 bytes the upload asks for.
+    static size_t refusedSize;
+    static SDL_malloc_func realMalloc;
+    static SDL_calloc_func realCalloc;
+    SDL_realloc_func realRealloc;
+    SDL_free_func realFree;
+    SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
+    refusedSize = 40 * 40 / 8;
+    const auto refusingMalloc = [](size_t size) { return size == refusedSize ? nullptr : realMalloc(size); };
+    const auto refusingCalloc = [](size_t count, size_t size) {
+        return count * size == refusedSize ? nullptr : realCalloc(count, size);
+    };
+    DecodedTexture image = Picture(40, 40, 4);
+    SDL_SetMemoryFunctions(refusingMalloc, refusingCalloc, realRealloc, realFree);
+    Texture* texture = CreateTextureFromDecoded("short.png", image);
+    SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree);
+    ASSERT_TRUE(texture->ready);
+    EXPECT_EQ(texture->alphaMask, nullptr);
+    EXPECT_TRUE(
+        log->Contains("No memory for the picking mask of a 40x40 picture: it is picked by its rectangle"));
+    script.log.clear();
+    // Alphas 5 and 200 alternate; all of the picture is hit, nothing outside it.
+    EXPECT_EQ(GetTextureAlpha(texture, 0, 0), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 1, 0), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 39, 39), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 40, 0), 0);
+    EXPECT_EQ(script.Count("LockRect"), 0u) << "picking read the device";
+    renderer->DeleteTexture(texture);
+}
+
 TEST_F(RenderTextureTest, BuildAlphaMaskMarksPixelsAboveEight) {
     Start();
     Texture* texture = renderer->CreateEmptyTexture(3, 3, TextureFlagDynamic, 3, 3);
