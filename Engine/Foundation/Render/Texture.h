@@ -29,7 +29,7 @@ struct Texture {
     uint8_t ready = 0;                         // 1 once the device texture exists
     uint32_t flags = 0;
     // One bit per picture pixel, bit i = x + width * y, least significant first; set = opaque.
-    // Allocated with SDL_malloc.
+    // Allocated through SDL (SDL_malloc or SDL_calloc), freed with SDL_free.
     uint8_t* alphaMask = nullptr;
     Gfx::Texture* deviceTexture = nullptr;
 };

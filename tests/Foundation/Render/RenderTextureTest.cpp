@@ -205,6 +205,69 @@ TEST_F(RenderTextureTest, APictureWhoseMaskFindsNoMemoryIsPickedByItsRectangle) 
     renderer->DeleteTexture(texture);
 }
 
+// When a picture's pixels change, picking answers from the new ones: a decoded picture's mask is
+// rewritten in the updated rectangle, whatever made it (the upload, the container, or none for an
+// opaque source); a mask made by another rule (the video's, from its grey) is dropped.
+TEST_F(RenderTextureTest, UpdatesRefreshWhatPickingAnswers) {
+    Start();
+    struct Case {
+        const char* name;
+        uint32_t channels;
+        bool opaque;        // the source had no alpha
+        bool containerMask; // a mask came with the picture: opaque on the bottom row only
+    };
+    const Case cases[] = {
+        {"mask made at upload", 4, false, false},
+        {"opaque source", 4, true, false},
+        {"container mask", 4, false, true},
+        {"three channels with a container mask", 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 4 x 3; before the update: alphas 5 and 200 alternate, or 255 for an opaque source.
+        DecodedTexture image = Picture(4, 3, c.channels);
+        if (c.opaque)
+            for (size_t i = 0; i < 12; ++i)
+                image.pixels[i * 4 + 3] = 255;
+        image.opaque = c.opaque;
+        if (c.containerMask) {
+            image.alphaMask = static_cast<uint8_t*>(SDL_malloc(2));
+            image.alphaMask[0] = 0x00;
+            image.alphaMask[1] = 0x0F; // pixels 8 to 11
+        }
+        const auto before = [&](int x, int y) -> uint8_t {
+            if (c.containerMask) return y == 2 ? 255 : 0;
+            if (c.opaque) return 255;
+            return (x + 4 * y) % 2 ? 255 : 0;
+        };
+        Texture* texture = CreateTextureFromDecoded("changing.png", image);
+        ASSERT_TRUE(texture->ready);
+        // The top-left 3 x 2 pixels become: alpha 9 in column 0, 8 in column 1, 255 in column 2.
+        std::vector<uint8_t> pixels(3 * 2 * c.channels, 100);
+        if (c.channels == 4)
+            for (size_t i = 0; i < 6; ++i)
+                pixels[i * 4 + 3] = uint8_t(i % 3 == 0 ? 9 : i % 3 == 1 ? 8 : 255);
+        renderer->UpdateTexture(texture, 3, 2, pixels.data());
+        script.log.clear();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint8_t want = before(x, y);
+                if (x < 3 && y < 2) want = c.channels == 3 || x != 1 ? 255 : 0;
+                EXPECT_EQ(GetTextureAlpha(texture, x, y), want) << x << "," << y;
+            }
+        EXPECT_EQ(script.Count("LockRect"), 0u) << "picking read the device";
+        renderer->DeleteTexture(texture);
+    }
+
+    Texture* video = renderer->CreateEmptyTexture(3, 3, TextureFlagDynamic, 3, 3);
+    std::vector<uint8_t> grey(3 * 3 * 4, 200);
+    BuildAlphaMask(video, grey.data());
+    ASSERT_NE(video->alphaMask, nullptr);
+    renderer->UpdateTexture(video, 3, 3, grey.data());
+    EXPECT_EQ(video->alphaMask, nullptr);
+    renderer->DeleteTexture(video);
+}
+
 TEST_F(RenderTextureTest, BuildAlphaMaskMarksPixelsAboveEight) {
     Start();
     Texture* texture = renderer->CreateEmptyTexture(3, 3, TextureFlagDynamic, 3, 3);
