@@ -26,7 +26,8 @@ size_t RowBytes(uint32_t width, int colourType, int bitDepth) {
 
 } // namespace
 
-Bytes EncodePng(uint32_t width, uint32_t height, int colourType, int bitDepth, const Bytes& samples) {
+Bytes EncodePng(uint32_t width, uint32_t height, int colourType, int bitDepth, const Bytes& samples,
+                const std::optional<Rgba>& transparent) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -42,6 +43,14 @@ Bytes EncodePng(uint32_t width, uint32_t height, int colourType, int bitDepth, c
         for (int i = 0; i < 256; ++i)
             palette[i] = png_color{png_byte(i), png_byte(i), png_byte(i)};
         png_set_PLTE(png, info, palette, 1 << bitDepth);
+    }
+    png_color_16 key{};
+    if (transparent && (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB)) {
+        key.gray = transparent->r;
+        key.red = transparent->r;
+        key.green = transparent->g;
+        key.blue = transparent->b;
+        png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
     const size_t stride = RowBytes(width, colourType, bitDepth);

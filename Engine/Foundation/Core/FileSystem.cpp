@@ -197,9 +197,11 @@ const char* WhyNameLeavesFolder(std::string_view name) {
     return nullptr;
 }
 
-std::string_view BelowRoot(std::string_view name) {
+const char* WhyNameLeavesRoot(std::string_view name, std::string_view* below) {
     const size_t first = name.find_first_not_of('/');
-    return first == std::string_view::npos ? std::string_view() : name.substr(first);
+    const std::string_view rest = first == std::string_view::npos ? std::string_view() : name.substr(first);
+    if (below) *below = rest;
+    return WhyNameLeavesFolder(rest);
 }
 
 String CombinePath(const String& first, const String& second) {

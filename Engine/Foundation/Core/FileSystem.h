@@ -45,9 +45,10 @@ String CombinePath(const String& first, const String& second);
 // "holds a NUL byte" or "leads out of its folder". Null when it stays inside: "." segments, and
 // ".." segments that never climb above the folder, are fine.
 const char* WhyNameLeavesFolder(std::string_view name);
-// The name with its leading "/"s taken off: below a data root, where a name is appended to the
-// root, they name the root itself.
-std::string_view BelowRoot(std::string_view name);
+// Why a name taken below a root folder (a resource name below the data root) would not stay
+// inside it, or null. Its leading "/"s name the root itself: they are taken off first, and
+// `below`, when given, receives what remains.
+const char* WhyNameLeavesRoot(std::string_view name, std::string_view* below = nullptr);
 // The user's pictures folder; empty when unknown.
 String GetMyPicturesFolder();
 // Copies the lower-cased source into the sub-folder of the pictures folder; true when the source

@@ -175,6 +175,7 @@ struct PngResult {
     uint8_t* pixels = nullptr;
     Canvas canvas;
     uint32_t width = 0, height = 0;
+    bool alpha = false; // an alpha channel or a tRNS chunk
 };
 
 // Reads a PNG stream into a new block with canvas-wide rows. With expected sizes (nonzero)
@@ -199,6 +200,7 @@ PngResult ReadPng(const uint8_t* data, size_t size, PngLayout layout, uint32_t f
     }
     out.width = image.width;
     out.height = image.height;
+    out.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     if (!ChooseCanvas(out.width, out.height, grey ? 0 : flags, channels, out.canvas) ||
         !(out.pixels = AllocatePixels(allocator, out.canvas, channels))) {
         png_image_free(&image);
@@ -229,6 +231,7 @@ void FillDescriptor(ImageDescriptor& image, uint8_t* pixels, uint32_t width, uin
     image.nominalHeight = nominalHeight;
     image.sourceKind = kind;
     image.channels = channels;
+    image.opaque = false;
 }
 
 ResultCode DecodePngFile(ImageDescriptor& image, const uint8_t* data, size_t size, uint32_t flags,
@@ -237,6 +240,7 @@ ResultCode DecodePngFile(ImageDescriptor& image, const uint8_t* data, size_t siz
     if (png.code) return png.code;
     FillDescriptor(image, png.pixels, png.width, png.height, png.canvas, png.width, png.height,
                    ImageSourcePng, 4);
+    image.opaque = !png.alpha;
     return 0;
 }
 

@@ -55,6 +55,8 @@ struct ImageDescriptor {
     uint32_t channels = 0;
     // One bit per picture pixel (bit x + width * y, least significant first); null when absent.
     uint8_t* alphaMask = nullptr;
+    // The source has no alpha (a grey or RGB PNG without a tRNS chunk): every alpha byte is 255.
+    bool opaque = false;
 };
 
 // Frees the descriptor's pixels and mask with the allocator (null: the default one).

@@ -114,6 +114,8 @@ public:
 
     // Textures.
     Texture* CreateEmptyTexture(int width, int height, uint32_t flags, int nominalWidth, int nominalHeight);
+    // Rewrites the top-left width x height texels (render thread only). Picking then answers from
+    // the new pixels: a decoded picture's mask is rewritten there, any other record's mask dropped.
     void UpdateTexture(Texture* texture, int width, int height, const uint8_t* pixels);
     void DeleteTexture(Texture* texture);
     void ProcessTextureCommands();

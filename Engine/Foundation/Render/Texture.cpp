@@ -49,21 +49,45 @@ void CopyRows(uint8_t* destination, int32_t pitch, const uint8_t* source, uint32
     }
 }
 
+// Cleared, so that the bits past the last pixel are defined too.
 uint8_t* AllocateMask(const Texture* texture) {
-    return static_cast<uint8_t*>(SDL_malloc(std::max<size_t>(AlphaMaskBytes(texture), 1)));
+    return static_cast<uint8_t*>(SDL_calloc(std::max<size_t>(AlphaMaskBytes(texture), 1), 1));
 }
 
-// Sets the mask's bit of each picture pixel whose byte at `offset` is above 8 (the mask cleared
-// first); pixels are 4 bytes, in rows `stride` pixels apart.
-void FillMask(uint8_t* mask, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride,
-              uint32_t offset) {
-    std::memset(mask, 0, (size_t(width) * height + 7) / 8);
-    size_t bit = 0;
+// Writes the mask bits of the top-left width x height picture pixels, whose rows in the mask are
+// maskWidth bits long: set where the pixel's byte at `offset` is above 8. Pixels are 4 bytes, in
+// rows `stride` pixels apart; without pixels (three-byte pixels have no alpha) every bit is set.
+void FillMask(uint8_t* mask, uint32_t maskWidth, const uint8_t* pixels, uint32_t width, uint32_t height,
+              uint32_t stride, uint32_t offset) {
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* value = pixels + size_t(y) * stride * 4 + offset;
-        for (uint32_t x = 0; x < width; ++x, ++bit)
-            if (value[size_t(x) * 4] > 8) mask[bit / 8] |= uint8_t(1u << (bit % 8));
+        const uint8_t* value = pixels ? pixels + size_t(y) * stride * 4 + offset : nullptr;
+        size_t bit = size_t(y) * maskWidth;
+        for (uint32_t x = 0; x < width; ++x, ++bit) {
+            const uint8_t set = !value || value[size_t(x) * 4] > 8 ? uint8_t(1u << (bit % 8)) : 0;
+            mask[bit / 8] = uint8_t((mask[bit / 8] & ~(1u << (bit % 8))) | set);
+        }
     }
+}
+
+// After new texels in the top-left width x height (source rows packed, `width` pixels long), picking
+// answers from them. A decoded picture's mask is written there from the new alpha, one made for an
+// opaque picture whose new pixels may carry alpha; a mask another rule made (the video's alpha
+// mask, from its grey) is dropped for its maker to build again.
+void RefreshPickingAlpha(Texture* texture, const uint8_t* pixels, uint32_t width, uint32_t height) {
+    if (!(texture->flags & TextureFlagDecodedImage)) {
+        SDL_free(texture->alphaMask);
+        texture->alphaMask = nullptr;
+        return;
+    }
+    const uint32_t pictureWidth = uint32_t(texture->width);
+    const bool alpha = texture->channels == 4;
+    if (!texture->alphaMask && alpha && (texture->flags & TextureFlagOpaque)) {
+        texture->alphaMask = AllocateMask(texture);
+        if (texture->alphaMask) std::memset(texture->alphaMask, 0xFF, AlphaMaskBytes(texture));
+    }
+    if (!texture->alphaMask) return;
+    FillMask(texture->alphaMask, pictureWidth, alpha ? pixels : nullptr, std::min(width, pictureWidth),
+             std::min(height, uint32_t(texture->height)), width, 3);
 }
 
 } // namespace
@@ -86,9 +110,16 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     image.alphaMask = nullptr;
     uint8_t* pixels = image.pixels;
     image.pixels = nullptr;
-    // Picking asks for alpha every frame, and the device keeps no copy of its texels: the upload
-    // keeps the decoded alpha as the bits picking needs, so a pick never waits on the device.
-    if (!texture->alphaMask && texture->channels == 4 && pixels) texture->flags |= TextureFlagPickingMask;
+    if (image.picking == TexturePicking::Never) {
+        // Never asked: a mask would only take memory.
+        SDL_free(texture->alphaMask);
+        texture->alphaMask = nullptr;
+    } else if (!texture->alphaMask && texture->channels == 4 && pixels) {
+        // Picking asks for alpha every frame, and the device keeps no copy of its texels: the upload
+        // keeps the decoded alpha as the bits picking needs, so a pick never waits on the device. A
+        // picture without alpha needs none.
+        texture->flags |= image.opaque ? TextureFlagOpaque : TextureFlagPickingMask;
+    }
 
     if (image.canvasWidth > 2048 || image.canvasHeight > 2048)
         LogWarning("Texture {%s} has dimensions: %ux%u (bigger than 2048!)", path ? path : "",
@@ -112,7 +143,7 @@ Texture* CreateTextureFromDecoded(const char* path, DecodedTexture& image) {
     return texture;
 }
 
-Texture* LoadTextureFromFile(const char* path) {
+Texture* LoadTextureFromFile(const char* path, TexturePicking picking) {
     static const ImageAllocator sdlAllocator{&SDL_malloc, &SDL_free};
     ImageDescriptor image;
     const ResultCode result =
@@ -132,6 +163,8 @@ Texture* LoadTextureFromFile(const char* path) {
     decoded.channels = image.channels;
     decoded.pixels = image.pixels;
     decoded.alphaMask = image.alphaMask;
+    decoded.opaque = image.opaque;
+    decoded.picking = picking;
     return CreateTextureFromDecoded(path, decoded);
 }
 
@@ -219,10 +252,13 @@ void Renderer::CreateDeviceTexture(uint8_t* pixels, Texture* texture) {
         else
             LogWarning("Unsupported image type with %d channels!", int(texture->channels));
         if ((texture->flags & TextureFlagPickingMask) && !texture->alphaMask) {
-            // Without memory for it, picking reads the device.
+            const auto pictureWidth = uint32_t(texture->width), pictureHeight = uint32_t(texture->height);
             texture->alphaMask = AllocateMask(texture);
             if (texture->alphaMask)
-                FillMask(texture->alphaMask, pixels, uint32_t(texture->width), uint32_t(texture->height), width, 3);
+                FillMask(texture->alphaMask, pictureWidth, pixels, pictureWidth, pictureHeight, width, 3);
+            else
+                LogWarning("No memory for the picking mask of a %ux%u picture: it is picked by its rectangle",
+                           pictureWidth, pictureHeight);
         }
         SDL_free(pixels);
         if (Gfx::Failed(texture->deviceTexture->UnlockRect(0)))
@@ -253,6 +289,7 @@ void Renderer::UpdateTexture(Texture* texture, int width, int height, const uint
     }
     CopyRows(static_cast<uint8_t*>(locked.bits), locked.pitch, pixels, uint32_t(width), uint32_t(height),
              texture->channels == 3 ? 3 : texture->channels);
+    RefreshPickingAlpha(texture, pixels, uint32_t(width), uint32_t(height));
     if (Gfx::Failed(texture->deviceTexture->UnlockRect(0))) LogError("Can't unlock texture after update!");
 }
 
@@ -387,7 +424,8 @@ uint8_t GetTextureAlpha(const Texture* texture, int x, int y) {
         const size_t index = size_t(x) + size_t(texture->width) * size_t(y);
         return (texture->alphaMask[index / 8] >> (index % 8)) & 1 ? 255 : 0;
     }
-    if (texture->channels != 4) return 255;
+    // A picture whose mask found no memory is picked by its rectangle rather than by device reads.
+    if (texture->channels != 4 || (texture->flags & (TextureFlagOpaque | TextureFlagPickingMask))) return 255;
     return uint8_t(GetTexturePixel(texture, x, y) >> 24);
 }
 
@@ -420,7 +458,7 @@ void BuildAlphaMask(Texture* texture, const uint8_t* pixels) {
     if (!texture->alphaMask) texture->alphaMask = AllocateMask(texture);
     if (!texture->alphaMask) return;
     const auto width = uint32_t(texture->width);
-    FillMask(texture->alphaMask, pixels, width, uint32_t(texture->height), width, 0);
+    FillMask(texture->alphaMask, width, pixels, width, uint32_t(texture->height), width, 0);
 }
 
 } // namespace ZYL

@@ -37,7 +37,8 @@ int Font::Load() {
     if (state != StateUnloaded && state != StateQueued) return 1;
     const String imagePath = GetName() + ".png";
     const String metricsPath = GetName() + ".font";
-    Texture* texture = LoadTextureFromFile(imagePath.c_str());
+    // Text is never picked by its pixels: the glyph picture keeps no picking mask.
+    Texture* texture = LoadTextureFromFile(imagePath.c_str(), TexturePicking::Never);
     if (!texture) {
         ReportLoadFailure(FormatPrintf("Could not load font image {%s}", GetName().c_str()));
         return 1;

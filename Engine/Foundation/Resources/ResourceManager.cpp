@@ -74,17 +74,15 @@ String ResourceManager::ResolvePath(const String& name) const {
         }
     }
     // Names reach here from the player's files too; none may lead out of the game's data. A leading
-    // "/" names the data root itself: the root followed by the name.
-    const std::string_view below = FS::BelowRoot(resolved);
-    if (const char* why = FS::WhyNameLeavesFolder(below)) {
+    // "/" names the data root itself.
+    std::string_view below;
+    if (const char* why = FS::WhyNameLeavesRoot(resolved, &below)) {
         LogWarning("Resource name `%s` %s and was refused", resolved.c_str(), why);
         return String();
     }
-    // Without a separator of the root's own the name's would be the only one; otherwise the
-    // name's is dropped, so an empty root never makes the path absolute.
-    if (below.size() != resolved.size() && (dataRoot.empty() || dataRoot.back() == '/'))
-        return dataRoot + String(below);
-    return dataRoot + resolved;
+    // The root may come without its "/" ("zylroot=./game"); an empty root is the current folder.
+    if (dataRoot.empty() || dataRoot.back() == '/') return dataRoot + String(below);
+    return dataRoot + '/' + String(below);
 }
 
 void ResourceManager::LoadResourceList(std::string_view languageName) {

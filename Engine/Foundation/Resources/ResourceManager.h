@@ -48,7 +48,8 @@ public:
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
-    // The prefix of every resolved path, used as given ("data/" until set).
+    // The folder every resolved path lies in, kept as given ("data/" until set); one without its
+    // trailing "/" is joined to names with one.
     void SetDataRoot(const String& root) override;
     const String& GetDataRoot() const { return dataRoot; }
     // Reads "resources.txt" at the data root for the given language (for example "de").
@@ -57,9 +58,9 @@ public:
     void LoadResourceList() override { LoadResourceList(languageSource ? languageSource() : String()); }
     void SetLanguageSource(std::function<String()> source) { languageSource = std::move(source); }
     // Lower-cases the name, inserts the language before the extension when "resources.txt"
-    // lists the name for the current language, and prefixes the data root (a leading "/" names the
-    // root itself). A name that would lead out of the data root (FS::WhyNameLeavesFolder) gives the
-    // empty path with a warning.
+    // lists the name for the current language, and joins it to the data root with one "/" (a
+    // leading "/" names the root itself). A name that would lead out of the data root
+    // (FS::WhyNameLeavesRoot) gives the empty path with a warning.
     String ResolvePath(const String& name) const;
     std::string ResolvePath(const std::string& name) override {
         return static_cast<const ResourceManager*>(this)->ResolvePath(name);

@@ -364,7 +364,8 @@ void VideoStream::ConvertPicture(const VideoPicture& picture, Texture* texture, 
                        int(picture.width), int(picture.height));
     if (!texture) return;
     if (TheRenderer) TheRenderer->UpdateTexture(texture, int(picture.width), int(picture.height), conversionBuffer.data());
-    // The mask covers the whole texture, so it is built only from a picture of the same size.
+    // The update dropped the old mask. It covers the whole texture, so it is built again only from a
+    // picture of the same size; after a smaller one picking reads the grey from the device.
     if (buildMask && texture->ready && uint32_t(texture->width) == picture.width &&
         uint32_t(texture->height) == picture.height)
         BuildAlphaMask(texture, conversionBuffer.data());

@@ -678,8 +678,8 @@ bool Serializer::ReadSymbol(const char* field, Symbol& out) const {
 bool Serializer::ReadResourceName(const char* field, String& out) const {
     String name;
     if (!ReadString(field, name)) return false;
-    // Resource names are resolved below the data root, where a leading "/" names the root.
-    if (const char* why = FS::WhyNameLeavesFolder(FS::BelowRoot(name))) {
+    // Resource names are resolved below the data root, as the resource manager takes them.
+    if (const char* why = FS::WhyNameLeavesRoot(name)) {
         LogWarning("Field `%s` of {%s} names `%s`, which %s", field, sourceName.c_str(), name.c_str(), why);
         return false;
     }

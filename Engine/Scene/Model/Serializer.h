@@ -154,9 +154,9 @@ public:
     bool ReadRect(const char* field, Rect& out) const;
     bool ReadString(const char* field, String& out) const;
     bool ReadSymbol(const char* field, Symbol& out) const;
-    // A resource's file name (image, font, video). A name that would lead out of the folder it
-    // names a place in (FS::WhyNameLeavesFolder) is refused with a warning naming the file being
-    // read, and the value is kept.
+    // A resource's file name (image, font, video). A name that would lead out of the data root
+    // (FS::WhyNameLeavesRoot) is refused with a warning naming the file being read, and the value
+    // is kept.
     bool ReadResourceName(const char* field, String& out) const;
     // Resolves (creating when needed) the path; a path naming another kind of entity reads as
     // null with a warning.

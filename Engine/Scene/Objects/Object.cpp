@@ -9,15 +9,10 @@
 #include "Engine/Scene/Model/ScriptableRegistry.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ZYL {
 
 namespace {
-
-bool SameText(const char* a, const char* b) {
-    return a == b || (a && b && std::strcmp(a, b) == 0);
-}
 
 Scene* RootScene() {
     Scriptable* root = FindScriptable("/");
@@ -279,7 +274,7 @@ void Object::CheckGroup(bool visibility) {
     const int32_t count = ParentScene->GetObjectCount();
     for (int32_t i = 0; i < count; ++i) {
         const Object* member = ParentScene->GetNthObject(i);
-        if (!member || !SameText(member->GroupName, GroupName)) continue;
+        if (!member || !StringEquals(member->GroupName, GroupName)) continue;
         if ((visibility ? member->Shown : member->Locked) != state) return;
     }
     const char* event =
@@ -288,7 +283,7 @@ void Object::CheckGroup(bool visibility) {
     // Queueing runs no code, so the member list cannot change under this loop.
     for (int32_t i = 0; i < ParentScene->GetObjectCount(); ++i) {
         Object* member = ParentScene->GetNthObject(i);
-        if (member && SameText(member->GroupName, GroupName)) member->CallEvent(event, groupName);
+        if (member && StringEquals(member->GroupName, GroupName)) member->CallEvent(event, groupName);
     }
     ParentScene->CallEvent(event, groupName);
 }
@@ -501,7 +496,7 @@ void Object::StartSequence(const char* name) {
     Changed = true;
     int32_t found = -1;
     for (size_t i = 0; i < Sequences.size(); ++i) {
-        if (SameText(Sequences[i].Name, name)) {
+        if (StringEquals(Sequences[i].Name, name)) {
             found = static_cast<int32_t>(i);
             break;
         }

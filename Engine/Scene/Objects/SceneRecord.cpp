@@ -39,6 +39,28 @@ const char* WhySubSceneNameIsRefused(const String& name) {
     return nullptr;
 }
 
+const char AlreadyPlaced[] = "already has a place in the tree";
+
+// The paths of the scenes placed so far. Scene files are found by the lower-cased path, so paths
+// that differ only by letter case name the same files.
+class PlacedScenes {
+public:
+    void Add(const Scene* scene) {
+        if (!scene) return;
+        const String& path = scene->GetRegisteredPath() ? *scene->GetRegisteredPath() : scene->GetPath();
+        exact.insert(path);
+        folded.insert(ToLowerCopy(path));
+    }
+    // True when the path's files belong to a scene placed under another spelling of it.
+    bool HoldsOtherSpelling(const String& path) const {
+        return !exact.contains(path) && folded.contains(ToLowerCopy(path));
+    }
+
+private:
+    std::unordered_set<String> exact;
+    std::unordered_set<String> folded;
+};
+
 } // namespace
 
 void Scene::Save(Serializer& serializer) {
@@ -152,31 +174,35 @@ void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
     const std::unordered_set<const Scene*> listedBefore = SetOf(before);
     std::vector<Scene*> read;
     std::unordered_set<const Scene*> listed;
+    // A sibling's files may be named only under its own spelling, whether it is listed before this
+    // file is read or earlier in it.
+    PlacedScenes placed;
+    for (const Scene* sub : before)
+        placed.Add(sub);
     const bool present = serializer.ReadList(
         "subscenes", [&](uint32_t count) { read.reserve(count); },
         [&](uint32_t index) {
             const String name = serializer.ReadText();
             if (name.empty()) return;
-            if (const char* why = WhySubSceneNameIsRefused(name)) {
+            auto refuse = [&](const char* why) {
                 LogWarning("Sub-scene %u `%s` of `%s` in {%s} %s", index, name.c_str(), basePath.c_str(),
                            serializer.GetSourceName().c_str(), why);
-                return;
-            }
+            };
+            if (const char* why = WhySubSceneNameIsRefused(name)) return refuse(why);
             const String path = basePath + name + "/";
+            if (placed.HoldsOtherSpelling(path)) return refuse(AlreadyPlaced);
             Scriptable* entity = GetOrCreateScriptable(path);
             if (!entity || entity->GetTypeTag() != TAG_SCENE) {
                 LogWarning("Sub-scene %u `%s` of `%s` is not a scene", index, name.c_str(), basePath.c_str());
                 return;
             }
             Scene* sub = static_cast<Scene*>(entity);
-            if (listed.contains(sub) || (sub->IsOwnedByScene() && !listedBefore.contains(sub))) {
-                LogWarning("Sub-scene `%s` of `%s` already has a place in the tree", name.c_str(),
-                           basePath.c_str());
-                return;
-            }
+            if (listed.contains(sub) || (sub->IsOwnedByScene() && !listedBefore.contains(sub)))
+                return refuse(AlreadyPlaced);
             sub->SetOwnedByScene(true);
             read.push_back(sub);
             listed.insert(sub);
+            placed.Add(sub);
             sub->LoadFromFile(path);
             // The scene that lists it owns it, whatever its own record named.
             sub->ParentScene = this;

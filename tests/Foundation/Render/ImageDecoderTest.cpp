@@ -312,6 +312,49 @@ TEST_F(ImageDecoder, OpaquePngsDecodeToBgraWithFullAlpha) {
     EXPECT_EQ(Pixel(2, 2)[3], 255);
 }
 
+// A PNG without alpha is marked opaque, so its texture needs no picking mask; a tRNS chunk is alpha.
+// One descriptor decodes every row in turn, so a mark never outlives its picture.
+TEST_F(ImageDecoder, OnlyPngsWithoutAlphaAreMarkedOpaque) {
+    const Rgba key{0, 0, 0, 255};
+    const auto pixel = [](uint32_t x, uint32_t y) { return Rgba{uint8_t(x * 60), uint8_t(y * 60), 9, 100}; };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool opaque;
+        uint8_t alphaAtOrigin;
+    };
+    const Bytes rgb = EncodePng(3, 2, PNG_COLOR_TYPE_RGB, 8, MakeSamples(3, 2, 3, pixel));
+    const Bytes grey = EncodePng(3, 2, PNG_COLOR_TYPE_GRAY, 8, MakeSamples(3, 2, 1, pixel));
+    // Black only at the origin, the key of the RGB tRNS; the grey key is column 0.
+    const auto blackAtOrigin = [](uint32_t x, uint32_t y) {
+        return Rgba{uint8_t(x * 60), uint8_t(y * 60), 0, 255};
+    };
+    const Bytes keyedRgb = EncodePng(3, 2, PNG_COLOR_TYPE_RGB, 8, MakeSamples(3, 2, 3, blackAtOrigin), key);
+    const Bytes keyedGrey = EncodePng(3, 2, PNG_COLOR_TYPE_GRAY, 8, MakeSamples(3, 2, 1, pixel), key);
+    // Opaque rows and rows with alpha alternate.
+    const Case cases[] = {
+        {"RGB", rgb, true, 255},
+        {"RGBA", EncodePng(3, 2, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(3, 2, 4, pixel)), false, 100},
+        {"grey", grey, true, 255},
+        {"grey with tRNS", keyedGrey, false, 0},
+        {"RGB", rgb, true, 255},
+        {"RGB with tRNS", keyedRgb, false, 0},
+        {"grey", grey, true, 255},
+        {"JPEG", FlatJpeg(3, 2, {1, 2, 3, 255}), false, 0},
+        {"RGB", rgb, true, 255},
+        {"container PNG", BuildImageContainer({ImageContainerPng, 4, 4, 4, 4, {}, RgbaPng(4, 4)}), false,
+         PatternPixel(0, 0).a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Decode(c.file), 0u);
+        EXPECT_EQ(image.opaque, c.opaque);
+        if (image.channels == 4) {
+            EXPECT_EQ(Pixel(0, 0)[3], c.alphaAtOrigin);
+        }
+    }
+}
+
 TEST_F(ImageDecoder, JpegFileDecodesToBgr) {
     ASSERT_EQ(Decode(FlatJpeg(20, 10, {200, 100, 50, 255}), ImageDecodePowerOfTwo), 0u);
     EXPECT_EQ(image.sourceKind, ImageSourceJpeg);

@@ -5,7 +5,9 @@
 #include "tests/fixtures/ImageFixtures.h"
 
 #include <gmock/gmock.h>
+#include <png.h>
 
+#include <optional>
 #include <thread>
 
 namespace ZYL {
@@ -91,6 +93,179 @@ TEST_F(RenderTextureTest, PickingAnswersFromMemoryWithoutReadingTheDevice) {
     EXPECT_EQ(GetTexturePixel(texels, 1, 0) >> 24, 8u);
     renderer->DeleteTexture(texels);
     renderer->DeleteTexture(withMask);
+}
+
+// Pictures loaded from files keep a picking mask only where it serves: a source with alpha (an alpha
+// channel or a tRNS chunk) keeps one, a source without alpha is opaque without one, and a picture
+// that is never picked (a font's glyphs) has none. Picking reads nothing from the device.
+TEST_F(RenderTextureTest, PicturesKeepAPickingMaskOnlyWhereTheirSourceHasAlpha) {
+    Start();
+    constexpr uint32_t w = 6, h = 5;
+    // Alpha 0, 8, 9 and 255 by column; colours unique but for the black (0, 0, 0) at (0, 0), which
+    // is the tRNS key. Grey samples take the red, so the grey key is the whole column 0.
+    const auto pixel = [](uint32_t x, uint32_t y) {
+        constexpr uint8_t alphas[3] = {0, 8, 9};
+        return Fixtures::Rgba{uint8_t(x * 50), uint8_t(y * 60), uint8_t((x + y) * 20),
+                              x < 3 ? alphas[x] : uint8_t(255)};
+    };
+    const Fixtures::Rgba key{0, 0, 0, 255};
+    enum class Alpha { Opaque, Channel, GreyKey, ColourKey };
+    struct Case {
+        const char* name;
+        int colourType;
+        bool tRNS;
+        TexturePicking picking;
+        bool mask;
+        Alpha alpha;
+    };
+    const Case cases[] = {
+        {"grey", PNG_COLOR_TYPE_GRAY, false, TexturePicking::ByPixel, false, Alpha::Opaque},
+        {"RGB", PNG_COLOR_TYPE_RGB, false, TexturePicking::ByPixel, false, Alpha::Opaque},
+        {"grey with tRNS", PNG_COLOR_TYPE_GRAY, true, TexturePicking::ByPixel, true, Alpha::GreyKey},
+        {"RGB with tRNS", PNG_COLOR_TYPE_RGB, true, TexturePicking::ByPixel, true, Alpha::ColourKey},
+        {"RGBA", PNG_COLOR_TYPE_RGBA, false, TexturePicking::ByPixel, true, Alpha::Channel},
+        {"RGBA never picked", PNG_COLOR_TYPE_RGBA, false, TexturePicking::Never, false, Alpha::Channel},
+    };
+    Fixtures::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t channels = c.colourType == PNG_COLOR_TYPE_GRAY  ? 1
+                                  : c.colourType == PNG_COLOR_TYPE_RGB ? 3
+                                                                       : 4;
+        const std::string path = folder.Write(
+            "p.png", Fixtures::EncodePng(w, h, c.colourType, 8, Fixtures::MakeSamples(w, h, channels, pixel),
+                                         c.tRNS ? std::optional(key) : std::nullopt));
+        Texture* texture = LoadTextureFromFile(path.c_str(), c.picking);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->channels, 4u);
+        EXPECT_EQ(texture->alphaMask != nullptr, c.mask);
+        EXPECT_EQ((texture->flags & TextureFlagPickingMask) != 0, c.mask);
+        if (c.picking == TexturePicking::ByPixel) {
+            script.log.clear();
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const Fixtures::Rgba p = pixel(x, y);
+                    bool opaque = true;
+                    if (c.alpha == Alpha::Channel) opaque = p.a > 8;
+                    if (c.alpha == Alpha::GreyKey) opaque = p.r != key.r;
+                    if (c.alpha == Alpha::ColourKey) opaque = p.r != key.r || p.g != key.g || p.b != key.b;
+                    EXPECT_EQ(GetTextureAlpha(texture, int(x), int(y)), opaque ? 255 : 0) << x << "," << y;
+                }
+            EXPECT_EQ(GetTextureAlpha(texture, int(w), 0), 0);
+            EXPECT_EQ(script.Count("LockRect"), 0u) << "picking read the device";
+        }
+        renderer->DeleteTexture(texture);
+    }
+    // Nor does a picture never picked keep the mask its container brought.
+    const Fixtures::Bytes allSet = Fixtures::MakeAlphaMask(w, h, [](uint32_t, uint32_t) { return true; });
+    const Fixtures::Bytes rgba =
+        Fixtures::EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, Fixtures::MakeSamples(w, h, 4, pixel));
+    const std::string masked = folder.Write(
+        "masked.img", Fixtures::BuildImageContainer(
+                          {ImageContainerPng, w, h, w, h, {{ImageChunkAlphaMask, allSet}}, rgba}));
+    for (const TexturePicking picking : {TexturePicking::ByPixel, TexturePicking::Never}) {
+        Texture* texture = LoadTextureFromFile(masked.c_str(), picking);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->alphaMask != nullptr, picking == TexturePicking::ByPixel);
+        renderer->DeleteTexture(texture);
+    }
+}
+
+// Memory for a mask is not always found. Such a picture is picked by its rectangle: no device
+// read, which may fail in turn when memory is short.
+TEST_F(RenderTextureTest, APictureWhoseMaskFindsNoMemoryIsPickedByItsRectangle) {
+    Start();
+    // The mask of a 40 x 40 picture is the only block of 200 bytes the upload asks for.
+    static size_t refusedSize;
+    static SDL_malloc_func realMalloc;
+    static SDL_calloc_func realCalloc;
+    SDL_realloc_func realRealloc;
+    SDL_free_func realFree;
+    SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
+    refusedSize = 40 * 40 / 8;
+    const auto refusingMalloc = [](size_t size) { return size == refusedSize ? nullptr : realMalloc(size); };
+    const auto refusingCalloc = [](size_t count, size_t size) {
+        return count * size == refusedSize ? nullptr : realCalloc(count, size);
+    };
+    DecodedTexture image = Picture(40, 40, 4);
+    SDL_SetMemoryFunctions(refusingMalloc, refusingCalloc, realRealloc, realFree);
+    Texture* texture = CreateTextureFromDecoded("short.png", image);
+    SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree);
+    ASSERT_TRUE(texture->ready);
+    EXPECT_EQ(texture->alphaMask, nullptr);
+    EXPECT_TRUE(
+        log->Contains("No memory for the picking mask of a 40x40 picture: it is picked by its rectangle"));
+    script.log.clear();
+    // Alphas 5 and 200 alternate; all of the picture is hit, nothing outside it.
+    EXPECT_EQ(GetTextureAlpha(texture, 0, 0), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 1, 0), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 39, 39), 255);
+    EXPECT_EQ(GetTextureAlpha(texture, 40, 0), 0);
+    EXPECT_EQ(script.Count("LockRect"), 0u) << "picking read the device";
+    renderer->DeleteTexture(texture);
+}
+
+// When a picture's pixels change, picking answers from the new ones: a decoded picture's mask is
+// rewritten in the updated rectangle, whatever made it (the upload, the container, or none for an
+// opaque source); a mask made by another rule (the video's, from its grey) is dropped.
+TEST_F(RenderTextureTest, UpdatesRefreshWhatPickingAnswers) {
+    Start();
+    struct Case {
+        const char* name;
+        uint32_t channels;
+        bool opaque;        // the source had no alpha
+        bool containerMask; // a mask came with the picture: opaque on the bottom row only
+    };
+    const Case cases[] = {
+        {"mask made at upload", 4, false, false},
+        {"opaque source", 4, true, false},
+        {"container mask", 4, false, true},
+        {"three channels with a container mask", 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 4 x 3; before the update: alphas 5 and 200 alternate, or 255 for an opaque source.
+        DecodedTexture image = Picture(4, 3, c.channels);
+        if (c.opaque)
+            for (size_t i = 0; i < 12; ++i)
+                image.pixels[i * 4 + 3] = 255;
+        image.opaque = c.opaque;
+        if (c.containerMask) {
+            image.alphaMask = static_cast<uint8_t*>(SDL_malloc(2));
+            image.alphaMask[0] = 0x00;
+            image.alphaMask[1] = 0x0F; // pixels 8 to 11
+        }
+        const auto before = [&](int x, int y) -> uint8_t {
+            if (c.containerMask) return y == 2 ? 255 : 0;
+            if (c.opaque) return 255;
+            return (x + 4 * y) % 2 ? 255 : 0;
+        };
+        Texture* texture = CreateTextureFromDecoded("changing.png", image);
+        ASSERT_TRUE(texture->ready);
+        // The top-left 3 x 2 pixels become: alpha 9 in column 0, 8 in column 1, 255 in column 2.
+        std::vector<uint8_t> pixels(3 * 2 * c.channels, 100);
+        if (c.channels == 4)
+            for (size_t i = 0; i < 6; ++i)
+                pixels[i * 4 + 3] = uint8_t(i % 3 == 0 ? 9 : i % 3 == 1 ? 8 : 255);
+        renderer->UpdateTexture(texture, 3, 2, pixels.data());
+        script.log.clear();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint8_t want = before(x, y);
+                if (x < 3 && y < 2) want = c.channels == 3 || x != 1 ? 255 : 0;
+                EXPECT_EQ(GetTextureAlpha(texture, x, y), want) << x << "," << y;
+            }
+        EXPECT_EQ(script.Count("LockRect"), 0u) << "picking read the device";
+        renderer->DeleteTexture(texture);
+    }
+
+    Texture* video = renderer->CreateEmptyTexture(3, 3, TextureFlagDynamic, 3, 3);
+    std::vector<uint8_t> grey(3 * 3 * 4, 200);
+    BuildAlphaMask(video, grey.data());
+    ASSERT_NE(video->alphaMask, nullptr);
+    renderer->UpdateTexture(video, 3, 3, grey.data());
+    EXPECT_EQ(video->alphaMask, nullptr);
+    renderer->DeleteTexture(video);
 }
 
 TEST_F(RenderTextureTest, BuildAlphaMaskMarksPixelsAboveEight) {

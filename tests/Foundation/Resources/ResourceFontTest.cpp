@@ -67,8 +67,12 @@ TEST_F(FontResource, LoadsTheImageAndTheMetrics) {
     EXPECT_FLOAT_EQ(font->GetLineHeight(), 18); // max(20, 20, 18 + 2) - 2
     EXPECT_EQ(font->GetGlyph(86).verticalOffset, 2);
     EXPECT_EQ(font->GetGlyph(0x263A).code, 127);
-    // The picture with its picking mask; 65, 86, the hidden 31 and the fallback 127.
-    EXPECT_EQ(manager->GetLoadedBytes(), 32u * 32u * 4u + 32u * 32u / 8u + 32u * 4u + sizeof(Resource::Font));
+    // Text is never picked by its pixels: the picture has no picking mask and is charged for none.
+    ASSERT_NE(font->GetTexture(), nullptr);
+    EXPECT_EQ(font->GetTexture()->alphaMask, nullptr);
+    EXPECT_EQ(font->GetTexture()->flags & TextureFlagPickingMask, 0u);
+    // The picture; 65, 86, the hidden 31 and the fallback 127.
+    EXPECT_EQ(manager->GetLoadedBytes(), 32u * 32u * 4u + 32u * 4u + sizeof(Resource::Font));
     const std::u16string av = u"AV";
     EXPECT_FLOAT_EQ(font->GetTextWidth(av.data(), av.data() + 2), 1 + 10 - 2 + 2 - 1 + 3 + 8);
 }

@@ -57,6 +57,42 @@ TEST_F(ImageResource, AnUrgentLoadOnTheMainThreadIsReadyAtOnce) {
     EXPECT_EQ(image->GetPickAlphaAt(12, 0), 0);
 }
 
+// An image is charged its canvas's texels, plus a bit a picture pixel for the picking mask of a
+// picture with alpha (an alpha channel or a tRNS chunk); an opaque source needs no mask.
+TEST_F(ImageResource, ThePickingMaskIsChargedOnlyForPicturesWithAlpha) {
+    // Canvases of the pictures' own size.
+    renderer.reset();
+    Start();
+    constexpr uint32_t w = 1366, h = 768;
+    constexpr uint64_t texels = uint64_t(w) * h * 4, mask = (uint64_t(w) * h + 7) / 8;
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"rgb.png", EncodePng(w, h, PNG_COLOR_TYPE_RGB, 8, MakeSamples(w, h, 3, PatternPixel)), texels},
+        {"grey.png", EncodePng(w, h, PNG_COLOR_TYPE_GRAY, 8, MakeSamples(w, h, 1, PatternPixel)), texels},
+        {"keyed.png",
+         EncodePng(w, h, PNG_COLOR_TYPE_RGB, 8, MakeSamples(w, h, 3, PatternPixel), Rgba{0, 0, 0, 255}),
+         texels + mask},
+        {"rgba.png", EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, MakeSamples(w, h, 4, PatternPixel)),
+         texels + mask},
+        {"photo.jpg", EncodeJpeg(w, h, 3, MakeSamples(w, h, 3, PatternPixel), 50), uint64_t(w) * h * 3},
+    };
+    ASSERT_EQ(texels, 4196352u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.Write(c.name, c.file);
+        auto image = manager->GetImage(c.name);
+        image->Request(Resource::LevelSynchronous);
+        ASSERT_TRUE(image->IsReady());
+        EXPECT_EQ(manager->GetLoadedBytes(), c.bytes);
+        image.Reset();
+        EXPECT_EQ(manager->GetLoadedBytes(), 0u);
+    }
+}
+
 TEST_F(ImageResource, AQueuedLoadWaitsForTheUploadOnTheMainThread) {
     data.Write("a.jpg", FlatJpeg(10, 6, {200, 10, 20, 255}));
     auto image = manager->GetImage("a.jpg");

@@ -17,7 +17,7 @@ namespace {
 using namespace Testing;
 using Fixtures::TempFolder;
 
-TEST(ResourcePaths, WithoutResourcesTxtNamesAreLowerCasedAfterTheRootAsGiven) {
+TEST(ResourcePaths, NamesAreLowerCasedAndJoinedToTheRoot) {
     TempFolder folder;
     ResourceManager manager(SaveFolderOf(folder));
     EXPECT_EQ(manager.ResolvePath("Images/Sign.PNG"), "data/images/sign.png");
@@ -26,17 +26,39 @@ TEST(ResourcePaths, WithoutResourcesTxtNamesAreLowerCasedAfterTheRootAsGiven) {
     manager.LoadResourceList("de");
     EXPECT_EQ(manager.ResolvePath("Images/Sign.PNG"), root + "images/sign.png");
     EXPECT_EQ(manager.GetLanguageSuffix(), "");
-    // A root without a separator of its own takes the name's; an empty root never makes a path
-    // absolute.
+    // One "/" joins a name to the root, whether or not the root ends with one ("zylroot" may be
+    // given either way); an empty root is the current folder and never makes a path absolute.
     const struct {
         const char* root;
         const char* name;
-        const char* resolved;
-    } roots[] = {{"game", "/a.png", "game/a.png"}, {"game", "a.png", "gamea.png"}, {"", "/a.png", "a.png"}};
+        const char* resolved; // empty: refused
+    } roots[] = {
+        {"./meridel", "translations/en.csv", "./meridel/translations/en.csv"},
+        {".", "./a.png", "././a.png"},
+        {"game", "a.png", "game/a.png"},
+        {"game", "/a.png", "game/a.png"},
+        {"game", "//a.png", "game/a.png"},
+        {"game/", "a.png", "game/a.png"},
+        {"game/", "/a.png", "game/a.png"},
+        {"", "a.png", "a.png"},
+        {"", "/a.png", "a.png"},
+        {"game", "../a.png", ""},
+        {"game", "/../a.png", ""},
+        {"game/", "x/../../a.png", ""},
+    };
     for (const auto& c : roots) {
+        LogCapture log;
         manager.SetDataRoot(c.root);
         EXPECT_EQ(manager.ResolvePath(c.name), c.resolved) << c.root << " " << c.name;
     }
+
+    // "resources.txt" lies in a root given without its "/" too, and its variants are found there.
+    folder.Write("GameData/resources.txt", std::string("de;4\n\nimages/sign.png;4\n"));
+    const String bare = root.substr(0, root.size() - 1);
+    ResourceManager rooted(SaveFolderOf(folder));
+    rooted.SetDataRoot(bare);
+    rooted.LoadResourceList("de");
+    EXPECT_EQ(rooted.ResolvePath("Images/Sign.PNG"), bare + "/images/sign.de.png");
 }
 
 // Resource names reach the manager from the player's files too: none may lead out of the data

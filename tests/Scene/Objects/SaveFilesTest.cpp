@@ -124,9 +124,10 @@ TEST_F(SaveFiles, ReadingChoosesBetweenSavedStateAndDefinition) {
 
 // A player's scene file names its sub-scenes, and each name places a scene's files below the
 // scene that lists it. One that leads elsewhere would read a definition, handlers and all, from
-// any folder, and one that names a place already taken ("." the scene itself) would build a
-// second copy of it whose handlers run twice: both are refused with a warning naming the file, and
-// the rest of the file is read. A sub-scene's name is one name.
+// any folder, and one that names a place already taken ("." the scene itself, or a sibling's name
+// in other letter case, whose files are the sibling's) would build a second copy of it whose
+// handlers run twice: both are refused with a warning naming the file, and the rest of the file is
+// read. A sub-scene's name is one name.
 TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
     using namespace std::string_literals;
     const std::string saved = profile + "scene-Hall-save.xml";
@@ -135,6 +136,8 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
         const char* why; // null: the name stays inside and is read
     };
     const Case cases[] = {
+        // First, while "Kept" is known only from this file: it has just been read.
+        {"KEPT", "already has a place in the tree"},
         {"../Outside", "leads out of its folder"},
         {"Wing/../../Outside", "leads out of its folder"},
         {"./../../../tmp/outside", "leads out of its folder"},
@@ -146,6 +149,8 @@ TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
         {"Wing/../Annex", "holds a slash"},
         {"./Annex", "holds a slash"},
         {"Wing/Annex", "holds a slash"},
+        // "Last" is listed after it, but the scene already holds it from the file read before.
+        {"last", "already has a place in the tree"},
         {"Annex", nullptr},
     };
     slots->ReadSaves = true;

@@ -70,8 +70,10 @@ TEST_F(ImageLoader, DecodedImagesBecomeReadyAsTheMainThreadUploadsThem) {
     EXPECT_EQ(images[0]->GetSize().x, 24);
     EXPECT_FLOAT_EQ(font->GetTextWidth(text.data(), text.data() + 2), 1 + 5 + 1 + 1 + 5);
     EXPECT_EQ(script.liveTextures, 13);
-    // Seven PNG canvases with their pictures' picking masks, six JPEG canvases, the font's glyphs.
-    const uint64_t expected = 7 * (32 * 16 * 4 + 20 * 10 / 8) + 6 * (32 * 16 * 3) + 32 * 4 + sizeof(Resource::Font);
+    // Six PNG canvases with their pictures' picking masks, six JPEG canvases, the font's PNG canvas
+    // (never picked, so no mask) and glyphs.
+    const uint64_t expected =
+        6 * (32 * 16 * 4 + 20 * 10 / 8) + 6 * (32 * 16 * 3) + 32 * 16 * 4 + 32 * 4 + sizeof(Resource::Font);
     EXPECT_EQ(manager->GetLoadedBytes(), expected);
     images.clear();
     font.Reset();
