@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(Failure
 
 // What a small file may cost: a picture over the size the engine takes ends right after its header,
 // before anything is allocated or decoded by it; a JPEG stream that ends early, or that has more
-// scans than any encoder writes, is a failed read. Each of these once decoded for seconds to minutes.
+// scans than any encoder writes, is a failed read. Pictures at the limits still decode.
 struct LimitCase {
     const char* name;
     std::function<Bytes()> make;
