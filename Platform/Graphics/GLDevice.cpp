@@ -1154,7 +1154,10 @@ public:
         out.caps2 = Caps2DynamicTextures;
         out.vertexShaderVersion = ShaderVersion(3, 0);
         out.pixelShaderVersion = ShaderVersion(3, 0);
-        out.maxTextureWidth = out.maxTextureHeight = GuaranteedTextureSide;
+        // OpenGL itself promises textures of only 1024 a side, and there is no context yet to ask
+        // the driver: this is what hardware that runs OpenGL 3.3 takes. GLTexture::Create asks the
+        // driver about each texture.
+        out.maxTextureWidth = out.maxTextureHeight = 8192;
         return OK;
     }
 

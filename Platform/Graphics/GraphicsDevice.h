@@ -87,9 +87,6 @@ struct AdapterIdentifier {
     std::string description;
 };
 
-// The side of the largest texture a device reports it takes (DeviceCaps::maxTextureWidth).
-constexpr uint32_t GuaranteedTextureSide = 8192;
-
 struct DeviceCaps {
     uint32_t devCaps = 0;
     uint32_t textureCaps = 0;

@@ -7,16 +7,17 @@
 
 namespace {
 
-// A damaged header may ask for pictures of up to a gigabyte, which the decoder allows; decoding
-// those takes seconds each. Refusing blocks above this size keeps every run short and sends
-// such inputs down the allocation-failure path instead.
-constexpr size_t LargestBlock = size_t(4) << 20;
+// Pixel blocks come from malloc, however large, so inputs reach the decoder's own limits; a block
+// larger than the largest picture needs is a finding. What the libraries allocate
+// for themselves is bounded by the fuzzer's own memory limits.
+constexpr size_t LargestBlock = size_t(ZYL::MaxPictureSide) * ZYL::MaxPictureSide * 4;
 
-void* AllocateUpToLimit(size_t size) {
-    return size > LargestBlock ? nullptr : std::malloc(size);
+void* AllocateUpToLargestPicture(size_t size) {
+    if (size > LargestBlock) std::abort();
+    return std::malloc(size);
 }
 
-const ZYL::ImageAllocator limitedAllocator{AllocateUpToLimit, std::free};
+const ZYL::ImageAllocator checkedAllocator{AllocateUpToLargestPicture, std::free};
 
 } // namespace
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ZYL;
     for (uint32_t flags : {0u, ImageDecodePowerOfTwo}) {
         ImageDescriptor image;
-        if (DecodeImageMemory(image, data, size, flags, &limitedAllocator) == 0) {
+        if (DecodeImageMemory(image, data, size, flags, &checkedAllocator) == 0) {
             // Every byte the descriptor promises must be there.
             volatile uint8_t sum = 0;
             const size_t bytes = size_t(image.canvasWidth) * image.canvasHeight * image.channels;
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (image.alphaMask && image.width && image.height)
                 sum = uint8_t(sum + image.alphaMask[(size_t(image.width) * image.height - 1) / 8]);
         }
-        FreeImageDescriptor(image, &limitedAllocator);
+        FreeImageDescriptor(image, &checkedAllocator);
     }
     return 0;
 }

@@ -53,8 +53,17 @@ void ImageSeeds() {
     Seed("fuzz_image", "grey16.png", EncodePng(3, 2, PNG_COLOR_TYPE_GRAY, 16, Bytes(12, 0x5A)));
     Seed("fuzz_image", "rgb.jpg", jpeg);
     Seed("fuzz_image", "grey.jpg", EncodeJpeg(w, h, 1, MakeSamples(w, h, 1, PatternPixel), 70));
-    // Once a long, large decode: a header declaring 19018 x 19018 over a few bytes of scans.
+    // The decoder's limits: a header over the largest side; the largest side, in a picture two rows
+    // high whose stream ends after its first scan header; as many scans as are read.
     Seed("fuzz_image", "huge-header.jpg", ProgressiveGreyJpeg(19018, false));
+    Seed("fuzz_image", "widest-cut.jpg",
+         CutAfterFirstScanHeader(ProgressiveJpeg(MaxPictureSide, 2, 1, Bytes(MaxPictureSide * 2, 90))));
+    Seed("fuzz_image", "most-scans.jpg", ManyScanGreyJpeg(100));
+    // Pictures of more than 128 rows and columns: the fuzzer tells a loop's turns apart only up to
+    // 128, so a larger picture brings nothing new and is not kept to be mutated further. Large
+    // pictures cost up to seconds each under the sanitizers.
+    Seed("fuzz_image", "large.jpg", FlatJpeg(160, 144, {30, 60, 90, 255}));
+    Seed("fuzz_image", "large.png", FlatPng(160, 144, {30, 60, 90, 200}));
     Seed("fuzz_image", "png-mask.img",
          BuildImageContainer({ImageContainerPng, w, h, w * 2, h, {{ImageChunkAlphaMask, mask}}, rgba}));
     Seed("fuzz_image", "jpeg.img", BuildImageContainer({ImageContainerJpeg, w, h, w, h, {}, jpeg}));

@@ -21,9 +21,6 @@ namespace ZYL {
 
 namespace {
 
-// No texture is ever this large; the cap keeps a corrupt header from asking for terabytes.
-constexpr uint64_t MaxPixelBlockBytes = uint64_t(1) << 30;
-
 void* MallocBlock(size_t size) {
     return std::malloc(size);
 }
@@ -39,18 +36,22 @@ struct Canvas {
     uint32_t width = 0, height = 0;
 };
 
-// False when the canvas cannot be represented or would exceed the pixel block cap.
-bool ChooseCanvas(uint32_t width, uint32_t height, uint32_t flags, uint32_t channels, Canvas& canvas) {
-    if (width == 0 || height == 0) return false;
+// A header's size is checked against this before anything is allocated or decoded by it.
+bool PictureSizeAccepted(uint32_t width, uint32_t height) {
+    return width <= MaxPictureSide && height <= MaxPictureSide;
+}
+
+// False for an empty picture or one over the size the engine takes.
+bool ChooseCanvas(uint32_t width, uint32_t height, uint32_t flags, Canvas& canvas) {
+    if (width == 0 || height == 0 || !PictureSizeAccepted(width, height)) return false;
     canvas.width = (flags & ImageDecodePowerOfTwo) ? NextPowerOfTwo(width) : width;
     canvas.height = (flags & ImageDecodePowerOfTwo) ? NextPowerOfTwo(height) : height;
-    if (canvas.width == 0 || canvas.height == 0) return false;
-    return uint64_t(canvas.width) * canvas.height * channels <= MaxPixelBlockBytes;
+    return true;
 }
 
 uint8_t* AllocatePixels(const ImageAllocator& allocator, const Canvas& canvas, uint32_t channels) {
     const uint64_t bytes = uint64_t(canvas.width) * canvas.height * channels;
-    if (bytes == 0 || bytes > MaxPixelBlockBytes) return nullptr;
+    if (bytes == 0) return nullptr;
     return static_cast<uint8_t*>(allocator.allocate(size_t(bytes)));
 }
 
@@ -68,6 +69,26 @@ struct JpegErrorManager {
 // Corrupt-data warnings are not worth a line each; the picture decodes as well as it can.
 void JpegOutputMessage(j_common_ptr) {}
 
+// A stream that ends early is the exception: the library would make up the rest of the picture as
+// grey, at the full cost of the size its header declares, so it is a failed read.
+void JpegEmitMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    if (info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+    ++info->err->num_warnings;
+}
+
+// Each scan costs a pass over the whole picture, so a small file of many scans takes minutes.
+// libjpeg's own progressive script has 10 scans and encoders stay near that; 100 is far above any.
+constexpr int MaxJpegScans = 100;
+
+// Called while the scans are read; a stream with more is a failed read.
+void JpegCheckScans(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= MaxJpegScans) return;
+    // The handler tells an unsupported layout from a failed read by the code; this is the latter.
+    info->err->msg_code = JMSG_NOMESSAGE;
+    info->err->error_exit(info);
+}
+
 // Everything the decoding touches lives here, outside the frame that calls setjmp, so its
 // values are well defined after a longjmp.
 struct JpegJob {
@@ -81,6 +102,7 @@ struct JpegJob {
 
     jpeg_decompress_struct info{};
     JpegErrorManager error{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     uint8_t* pixels = nullptr;
     Canvas canvas;
@@ -92,6 +114,8 @@ void RunJpegJob(JpegJob* job) {
     job->info.err = jpeg_std_error(&job->error.base);
     job->error.base.error_exit = JpegErrorExit;
     job->error.base.output_message = JpegOutputMessage;
+    job->error.base.emit_message = JpegEmitMessage;
+    job->progress.progress_monitor = JpegCheckScans;
     if (setjmp(job->error.jump)) {
         const int code = job->error.base.msg_code;
         job->result = (code == JERR_CONVERSION_NOTIMPL || code == JERR_BAD_J_COLORSPACE) ? IMGR : IMGQ;
@@ -103,8 +127,16 @@ void RunJpegJob(JpegJob* job) {
     }
     jpeg_create_decompress(&job->info);
     job->created = true;
+    job->info.progress = &job->progress;
     jpeg_mem_src(&job->info, job->data, static_cast<unsigned long>(job->size));
     jpeg_read_header(&job->info, TRUE);
+    // Nothing is allocated or decoded by the header's size yet.
+    if (!PictureSizeAccepted(job->info.image_width, job->info.image_height)) {
+        job->result = IMGT;
+        jpeg_destroy_decompress(&job->info);
+        job->created = false;
+        return;
+    }
     job->info.out_color_space = job->outputSpace;
     job->info.dct_method = JDCT_ISLOW;
     if ((job->expectedWidth && job->info.image_width != job->expectedWidth) ||
@@ -115,8 +147,8 @@ void RunJpegJob(JpegJob* job) {
         return;
     }
     // Starting the decompression already allocates and decodes by the header's size (a whole
-    // coefficient buffer for a progressive picture), so the canvas is checked and allocated first:
-    // a picture whose pixel block is refused, or that the allocator cannot hold, costs nothing.
+    // coefficient buffer for a progressive picture), so the canvas is allocated first: a picture
+    // that the allocator cannot hold costs nothing.
     jpeg_calc_output_dimensions(&job->info);
     job->width = job->info.output_width;
     job->height = job->info.output_height;
@@ -126,7 +158,7 @@ void RunJpegJob(JpegJob* job) {
         job->created = false;
         return;
     }
-    if (!ChooseCanvas(job->width, job->height, job->flags, job->components, job->canvas) ||
+    if (!ChooseCanvas(job->width, job->height, job->flags, job->canvas) ||
         !(job->pixels = AllocatePixels(*job->allocator, job->canvas, job->components))) {
         job->result = IMGT;
         jpeg_destroy_decompress(&job->info);
@@ -190,6 +222,12 @@ PngResult ReadPng(const uint8_t* data, size_t size, PngLayout layout, uint32_t f
         out.code = IMGQ;
         return out;
     }
+    // Reading the rows allocates and inflates by the header's size.
+    if (!PictureSizeAccepted(image.width, image.height)) {
+        png_image_free(&image);
+        out.code = IMGT;
+        return out;
+    }
     const bool grey = layout == PngLayout::GreyOnly;
     const uint32_t channels = grey ? 1 : 4;
     if (!PngLayoutAccepted(data, size, layout) ||
@@ -201,7 +239,7 @@ PngResult ReadPng(const uint8_t* data, size_t size, PngLayout layout, uint32_t f
     out.width = image.width;
     out.height = image.height;
     out.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    if (!ChooseCanvas(out.width, out.height, grey ? 0 : flags, channels, out.canvas) ||
+    if (!ChooseCanvas(out.width, out.height, grey ? 0 : flags, out.canvas) ||
         !(out.pixels = AllocatePixels(allocator, out.canvas, channels))) {
         png_image_free(&image);
         out.code = IMGT;
@@ -309,6 +347,8 @@ ResultCode DecodeContainer(ImageDescriptor& image, const uint8_t* data, size_t s
     ContainerHeader header{ReadLE32(data + 4),  ReadLE32(data + 8),  ReadLE32(data + 12), ReadLE32(data + 16),
                            ReadLE32(data + 20), ReadLE32(data + 24), ReadLE32(data + 28)};
     if (header.width == 0 || header.height == 0) return IMGR;
+    // Before the mask, whose size follows the header's, and the payload.
+    if (!PictureSizeAccepted(header.width, header.height)) return IMGT;
     const uint64_t sectionEnd = 32 + uint64_t(header.chunkSectionSize);
     if (sectionEnd > size) return IMGS;
     if (header.chunkSectionSize != 0) {

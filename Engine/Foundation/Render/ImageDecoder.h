@@ -14,7 +14,10 @@ inline constexpr ResultCode IMGP = FourCC("IMGP"); // no known signature
 inline constexpr ResultCode IMGQ = FourCC("IMGQ"); // "JJJJ" container or unreadable stream
 inline constexpr ResultCode IMGR = FourCC("IMGR"); // unsupported pixel layout or size
 inline constexpr ResultCode IMGS = FourCC("IMGS"); // unknown container format or broken container
-inline constexpr ResultCode IMGT = FourCC("IMGT"); // the pixel block cannot be allocated
+inline constexpr ResultCode IMGT = FourCC("IMGT"); // too large, or the pixel block cannot be allocated
+
+// The largest side of a picture or video frame the engine takes: 8192 x 8192 is already 256 MB.
+inline constexpr uint32_t MaxPictureSide = 8192;
 
 // Source kinds recorded in the descriptor.
 enum ImageSourceKind : int32_t {

@@ -3,9 +3,9 @@
 #include "Engine/Foundation/Video/VideoStream.h"
 
 #include "Engine/Foundation/Core/Log.h"
+#include "Engine/Foundation/Render/ImageDecoder.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Foundation/Render/Texture.h"
-#include "Platform/Graphics/GraphicsDevice.h"
 
 #include <libyuv/convert_argb.h>
 
@@ -102,10 +102,10 @@ bool OpenVideo(VideoStream& stream, const String& path) {
         return false;
     }
     // Every frame becomes a texture of the picture's size, and the decoders and the conversion
-    // buffer are sized by it: a picture no texture can hold is refused before any of them exists.
-    if (stream.width > Gfx::GuaranteedTextureSide || stream.height > Gfx::GuaranteedTextureSide) {
-        LogError("Video file %s has a picture of %ux%u, larger than a texture (%ux%u)!", path.c_str(),
-                 stream.width, stream.height, Gfx::GuaranteedTextureSide, Gfx::GuaranteedTextureSide);
+    // buffer are sized by it: a picture over the engine's size is refused before any of them exists.
+    if (stream.width > MaxPictureSide || stream.height > MaxPictureSide) {
+        LogError("Video file %s has a picture of %ux%u, larger than the engine takes (%ux%u)!", path.c_str(),
+                 stream.width, stream.height, MaxPictureSide, MaxPictureSide);
         return false;
     }
     const uint64_t indexBytes = (uint64_t(colourCount) + alphaCount) * VideoIndexEntrySize;

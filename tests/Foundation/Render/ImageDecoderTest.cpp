@@ -20,7 +20,9 @@ std::map<void*, size_t>& LiveBlocks() {
     static std::map<void*, size_t> blocks;
     return blocks;
 }
+int trackedRequests = 0;
 void* TrackedAllocate(size_t size) {
+    ++trackedRequests;
     void* block = std::malloc(size);
     LiveBlocks()[block] = size;
     return block;
@@ -33,7 +35,10 @@ const ImageAllocator Tracked{TrackedAllocate, TrackedRelease};
 
 class ImageDecoder : public ::testing::Test {
 protected:
-    void SetUp() override { LiveBlocks().clear(); }
+    void SetUp() override {
+        LiveBlocks().clear();
+        trackedRequests = 0;
+    }
     void TearDown() override {
         FreeImageDescriptor(image, &Tracked);
         EXPECT_TRUE(LiveBlocks().empty()) << LiveBlocks().size() << " blocks leaked";
@@ -107,10 +112,6 @@ const FailureCase FailureCases[] = {
     {"GreyAlphaPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(32, 9)); }, IMGR},
     {"FourBitGreyPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY, 4, Bytes(8, 0x5A)); }, IMGR},
     {"CmykJpeg", [] { return EncodeJpeg(8, 8, 4, Bytes(256, 40)); }, IMGR},
-    // The header's size is refused before decoding starts, which would already allocate and
-    // decode by it: the second decodes no scan (its first is broken), the third shows where it would.
-    {"JpegDeclaringAHugePicture", [] { return ProgressiveGreyJpeg(19018, false); }, IMGT},
-    {"JpegDeclaringAHugePictureWithABrokenScan", [] { return ProgressiveGreyJpeg(19018, true); }, IMGT},
     {"JpegWithABrokenScan", [] { return ProgressiveGreyJpeg(0, true); }, IMGQ},
     {"JpegWithoutFrames",
      [] {
@@ -227,6 +228,93 @@ const FailureCase FailureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(FailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a small file may cost: a picture over the size the engine takes ends right after its header,
+// before anything is allocated or decoded by it; a JPEG stream that ends early, or that has more
+// scans than any encoder writes, is a failed read. Pictures at the limits still decode.
+struct LimitCase {
+    const char* name;
+    std::function<Bytes()> make;
+    ResultCode expected;
+    uint32_t width = 0; // of a decoded picture
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageDecoderLimits : public ImageDecoder, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ImageDecoderLimits, RefuseWhatNoPictureNeeds) {
+    const LimitCase& c = GetParam();
+    const Bytes bytes = c.make();
+    EXPECT_EQ(Decode(bytes, ImageDecodePowerOfTwo), c.expected);
+    EXPECT_EQ(image.pixels != nullptr, c.expected == 0);
+    if (c.expected == 0) {
+        EXPECT_EQ(image.width, c.width);
+    }
+    if (c.expected == IMGT) {
+        EXPECT_EQ(trackedRequests, 0) << "allocated before the size was refused";
+    }
+}
+
+Bytes GreyRows(uint32_t w, uint32_t h) {
+    return MakeSamples(w, h, 1, PatternPixel);
+}
+Bytes RgbRows(uint32_t w, uint32_t h) {
+    return MakeSamples(w, h, 3, PatternPixel);
+}
+
+const LimitCase LimitCases[] = {
+    {"JpegWiderThanTheEngineTakes", [] { return EncodeJpeg(8193, 2, 1, GreyRows(8193, 2)); }, IMGT},
+    {"JpegAsWideAsTheEngineTakes", [] { return EncodeJpeg(8192, 2, 1, GreyRows(8192, 2)); }, 0, 8192},
+    {"PngTallerThanTheEngineTakes", [] { return GreyPng(2, 8193, 7); }, IMGT},
+    {"PngAsTallAsTheEngineTakes", [] { return GreyPng(2, 8192, 7); }, 0, 2},
+    // Refused before its rows are read: they would be a failed read.
+    {"PngOverTheLimitWithBrokenRows",
+     [] {
+         Bytes b = GreyPng(8193, 2, 7);
+         b[b.size() - 20] ^= 0xFF;
+         return b;
+     },
+     IMGT},
+    // Refused before decoding starts, which would allocate and decode by the header's size: the
+    // broken first scan is never reached.
+    {"JpegDeclaringAHugePicture", [] { return ProgressiveGreyJpeg(19018, false); }, IMGT},
+    {"JpegDeclaringAHugePictureWithABrokenScan", [] { return ProgressiveGreyJpeg(19018, true); }, IMGT},
+    {"JpegJustOverTheLimitWithABrokenScan", [] { return ProgressiveGreyJpeg(8193, true); }, IMGT},
+    // The container's own header is refused before its mask chunk is copied.
+    {"ContainerOverTheLimit",
+     [] {
+         const Bytes mask = MakeAlphaMask(8193, 2, [](uint32_t, uint32_t) { return true; });
+         return ContainerOf(ImageContainerJpeg, 8193, 2, EncodeJpeg(8193, 2, 1, GreyRows(8193, 2)),
+                            {{ImageChunkAlphaMask, mask}});
+     },
+     IMGT},
+    {"ContainerPngOverTheLimit", [] { return ContainerOf(ImageContainerPng, 2, 8193, RgbaPng(2, 8193)); },
+     IMGT},
+    {"ContainerWhosePayloadIsOverTheLimit",
+     [] { return ContainerOf(ImageContainerJpeg, 8, 8, ProgressiveGreyJpeg(8193, false)); }, IMGT},
+    // The stream ends where the first scan's data would begin: the rest would be made up as grey.
+    {"JpegCutAfterItsScanHeader", [] { return CutAfterFirstScanHeader(FlatJpeg(16, 16, {9, 99, 199, 255})); },
+     IMGQ},
+    {"ProgressiveJpegOfTheLargestSideCutAfterItsFirstScanHeader",
+     [] { return CutAfterFirstScanHeader(ProgressiveGreyJpeg(8192, false)); }, IMGQ},
+    {"ContainerJpegCutAfterItsScanHeader",
+     [] {
+         return ContainerOf(ImageContainerJpeg, 16, 16,
+                            CutAfterFirstScanHeader(FlatJpeg(16, 16, {9, 99, 199, 255})));
+     },
+     IMGQ},
+    // Up to 100 scans are read, ten times libjpeg's own progressive script.
+    {"JpegOfMoreScansThanTheEngineReads", [] { return ManyScanGreyJpeg(101); }, IMGQ},
+    {"JpegOfAsManyScansAsTheEngineReads", [] { return ManyScanGreyJpeg(100); }, 0, 8},
+    {"OrdinaryProgressiveJpeg", [] { return ProgressiveJpeg(40, 24, 3, RgbRows(40, 24)); }, 0, 40},
+    {"OrdinaryProgressiveGreyJpeg", [] { return ProgressiveJpeg(24, 40, 1, GreyRows(24, 40)); }, 0, 24},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderLimits, ::testing::ValuesIn(LimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An allocator that cannot hold the canvas is asked before the JPEG decoder allocates and reads

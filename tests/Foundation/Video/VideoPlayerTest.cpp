@@ -131,11 +131,11 @@ TEST_F(VideoPlayer, MalformedFilesAreFatalReportsNamingThePath) {
         {"keyframes out of order", BuildVideoContainer(unordered), "Bad keyframe index in video file %s!"},
         {"keyframe past the last frame", BuildVideoContainer(keyframeBeyondEnd),
          "Bad keyframe index in video file %s!"},
-        // No decoder, buffer or texture is made for a picture no texture can hold.
-        {"wider than a texture", with(11, 0x20) /* 8196 */,
-         "Video file %s has a picture of 8196x2, larger than a texture (8192x8192)!"},
-        {"taller than a texture", [&] { Bytes b = good; b[12] = b[13] = 0xFF; return b; }(),
-         "Video file %s has a picture of 4x65535, larger than a texture (8192x8192)!"},
+        // No decoder, buffer or texture is made for a picture over the engine's size.
+        {"wider than the engine takes", with(11, 0x20) /* 8196 */,
+         "Video file %s has a picture of 8196x2, larger than the engine takes (8192x8192)!"},
+        {"taller than the engine takes", [&] { Bytes b = good; b[12] = b[13] = 0xFF; return b; }(),
+         "Video file %s has a picture of 4x65535, larger than the engine takes (8192x8192)!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // Pixel tests of the renderer on the OpenGL device: what a frame leaves in the back buffer and the window.
 #include "Engine/Foundation/Core/CVar.h"
 #include "Engine/Foundation/Core/Matrix3.h"
+#include "Engine/Foundation/Render/ImageDecoder.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Platform/Graphics/GLDevice.h"
 #include "Platform/Graphics/NativeWindow.h"
@@ -194,6 +195,23 @@ TEST_F(GLRendererTest, TexelsAreSampledTopRowFirst) {
     EXPECT_EQ(GetTexturePixel(halves, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(GetTexturePixel(halves, 0, 1), 0xFF0000FFu);
     renderer->DeleteTexture(halves);
+}
+
+// Whatever the decoder takes, the device takes: the far corner of the widest and the tallest
+// picture reads back from the device.
+TEST_F(GLRendererTest, PicturesOfTheLargestSideTheDecoderTakesUpload) {
+    Start();
+    for (const auto& [w, h] : {std::pair{MaxPictureSide, 2u}, std::pair{2u, MaxPictureSide}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const auto argb = [&](uint32_t x, uint32_t y) {
+            return x == w - 1 && y == h - 1 ? 0xFF00FF00u : 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF);
+        };
+        Texture* picture = MakePixels(w, h, argb);
+        ASSERT_NE(picture->deviceTexture, nullptr);
+        EXPECT_EQ(GetTexturePixel(picture, int(w - 1), int(h - 1)), 0xFF00FF00u);
+        EXPECT_EQ(GetTexturePixel(picture, int(w / 2), 1), argb(w / 2, 1));
+        renderer->DeleteTexture(picture);
+    }
 }
 
 // Bytes the process has allocated and not freed, wherever the allocator keeps them.
