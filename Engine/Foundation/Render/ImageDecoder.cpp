@@ -110,6 +110,13 @@ struct JpegJob {
     ResultCode result = 0;
 };
 
+// Ends the job outside decompression, or after it finished: only the library's state is freed.
+void EndJpegJob(JpegJob* job, ResultCode result) {
+    job->result = result;
+    jpeg_destroy_decompress(&job->info);
+    job->created = false;
+}
+
 void RunJpegJob(JpegJob* job) {
     job->info.err = jpeg_std_error(&job->error.base);
     job->error.base.error_exit = JpegErrorExit;
@@ -132,18 +139,14 @@ void RunJpegJob(JpegJob* job) {
     jpeg_read_header(&job->info, TRUE);
     // Nothing is allocated or decoded by the header's size yet.
     if (!PictureSizeAccepted(job->info.image_width, job->info.image_height)) {
-        job->result = IMGT;
-        jpeg_destroy_decompress(&job->info);
-        job->created = false;
+        EndJpegJob(job, IMGT);
         return;
     }
     job->info.out_color_space = job->outputSpace;
     job->info.dct_method = JDCT_ISLOW;
     if ((job->expectedWidth && job->info.image_width != job->expectedWidth) ||
         (job->expectedHeight && job->info.image_height != job->expectedHeight)) {
-        job->result = IMGR;
-        jpeg_destroy_decompress(&job->info);
-        job->created = false;
+        EndJpegJob(job, IMGR);
         return;
     }
     // Starting the decompression already allocates and decodes by the header's size (a whole
@@ -153,16 +156,12 @@ void RunJpegJob(JpegJob* job) {
     job->width = job->info.output_width;
     job->height = job->info.output_height;
     if (uint32_t(job->info.output_components) != job->components) {
-        job->result = IMGR;
-        jpeg_destroy_decompress(&job->info);
-        job->created = false;
+        EndJpegJob(job, IMGR);
         return;
     }
     if (!ChooseCanvas(job->width, job->height, job->flags, job->canvas) ||
         !(job->pixels = AllocatePixels(*job->allocator, job->canvas, job->components))) {
-        job->result = IMGT;
-        jpeg_destroy_decompress(&job->info);
-        job->created = false;
+        EndJpegJob(job, IMGT);
         return;
     }
     jpeg_start_decompress(&job->info);
@@ -172,9 +171,7 @@ void RunJpegJob(JpegJob* job) {
         jpeg_read_scanlines(&job->info, &row, 1);
     }
     jpeg_finish_decompress(&job->info);
-    jpeg_destroy_decompress(&job->info);
-    job->created = false;
-    job->result = 0;
+    EndJpegJob(job, 0);
 }
 
 // ---- PNG ----

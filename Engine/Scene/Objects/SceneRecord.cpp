@@ -8,6 +8,7 @@
 #include "Engine/Scene/Model/Serializer.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ZYL {
@@ -48,17 +49,17 @@ public:
     void Add(const Scene* scene) {
         if (!scene) return;
         const String& path = scene->GetRegisteredPath() ? *scene->GetRegisteredPath() : scene->GetPath();
-        exact.insert(path);
-        folded.insert(ToLowerCopy(path));
+        spellings.emplace(ToLowerCopy(path), path);
     }
     // True when the path's files belong to a scene placed under another spelling of it.
     bool HoldsOtherSpelling(const String& path) const {
-        return !exact.contains(path) && folded.contains(ToLowerCopy(path));
+        const auto placed = spellings.find(ToLowerCopy(path));
+        return placed != spellings.end() && placed->second != path;
     }
 
 private:
-    std::unordered_set<String> exact;
-    std::unordered_set<String> folded;
+    // Lower-cased path to the spelling placed under it.
+    std::unordered_map<String, String> spellings;
 };
 
 } // namespace
