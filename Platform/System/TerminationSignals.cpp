@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <unistd.h>
 
 namespace ZYL {
@@ -16,9 +18,19 @@ constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // What was installed before, per entry of Signals; written before our handler goes in.
 struct sigaction previous[3];
 std::atomic<bool> installed{false};
-// A signal was passed on and the loop has not taken it yet.
-std::atomic<bool> pending{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "used inside a signal handler");
+// When the signal that was passed on arrived (monotonic nanoseconds), while the loop has not taken
+// it yet; NotPending otherwise.
+constexpr int64_t NotPending = -1;
+std::atomic<int64_t> pendingSince{NotPending};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "used inside a signal handler");
+
+constexpr int64_t NanosecondsPerMillisecond = 1000000;
+
+int64_t MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now); // async-signal-safe
+    return int64_t(now.tv_sec) * 1000 * NanosecondsPerMillisecond + now.tv_nsec;
+}
 
 int IndexOf(int signal) {
     return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : 2;
@@ -48,17 +60,28 @@ void InstallOurs(int signal) {
     sigaction(signal, &action, nullptr);
 }
 
+// Leaves the signal raised with its default action: blocked while a handler of the three runs, it
+// ends the process as soon as that handler returns.
+void EndAtOnce(int signal) {
+    static const char note[] = "Second termination signal before the first was handled: ending at once.\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, note, sizeof note - 1);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    sigaction(signal, &defaults, nullptr);
+    raise(signal);
+}
+
 void OnTerminationSignal(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
-    if (pending.exchange(true)) {
-        static const char note[] = "Second termination signal before the first was handled: ending at once.\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, note, sizeof note - 1);
-        struct sigaction defaults {};
-        defaults.sa_handler = SIG_DFL;
-        sigemptyset(&defaults.sa_mask);
-        sigaction(signal, &defaults, nullptr);
-        // Blocked until this handler returns; then the default action ends the process.
-        raise(signal);
+    const int64_t now = MonotonicNanoseconds();
+    int64_t since = NotPending;
+    // Another thread may take a signal of the same burst at the same moment: one of them wins.
+    if (!pendingSince.compare_exchange_strong(since, now)) {
+        // One that comes with the waiting one (a process and then its group signalled, a hang-up
+        // from the kernel and from the shell) is the same request; one clearly later says the
+        // program did not answer.
+        if (now - since >= SecondSignalAfterMilliseconds * NanosecondsPerMillisecond) EndAtOnce(signal);
         errno = savedErrno;
         return;
     }
@@ -101,7 +124,7 @@ void IgnoreBrokenPipe() {
 }
 
 void AcknowledgeTerminationSignal() {
-    pending.store(false);
+    pendingSince.store(NotPending);
 }
 
 } // namespace ZYL

@@ -1,16 +1,19 @@
 // The second-signal exit in real child processes: the first SIGTERM or SIGINT reaches the handler
 // that was there before (one that puts itself back, as SDL's does), a hang-up reaches it as a
-// SIGTERM, a second one before the first was taken ends the process, and an acknowledged signal
-// counts no more. And a write to a closed pipe fails instead of ending the process.
+// SIGTERM, a repeat that comes with the first is the same request, one that comes a second later
+// while the first was not taken ends the process, and an acknowledged signal counts no more. And a
+// write to a closed pipe fails instead of ending the process.
 #include "Platform/System/TerminationSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,24 +67,28 @@ Outcome RunChild(const std::function<void(const std::function<void()>& note)>& s
     return outcome;
 }
 
-// Steps of the table below besides signals, each of which is raised and then noted.
-constexpr int Acknowledge = -1, InstallAgain = -2;
+// Steps of the table below besides signals, each of which is raised and then noted. Later waits
+// past the time within which a repeat is the same request.
+constexpr int Acknowledge = -1, InstallAgain = -2, Later = -3;
 
-TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
+TEST(SecondSignalExit, TheFirstSignalIsPassedOnARepeatWithItIsDroppedAndALaterOneEndsTheProcess) {
     const struct {
         const char* what;
         std::vector<int> steps;
         std::string written;
         int endedBy;
     } cases[] = {
-        {"two SIGTERMs", {SIGTERM, SIGTERM}, "1T", SIGTERM},
-        {"SIGINT, then SIGTERM", {SIGINT, SIGTERM}, "1", SIGTERM},
-        {"two hang-ups, the first passed on as SIGTERM", {SIGHUP, SIGHUP}, "1T", SIGHUP},
-        {"a hang-up, then SIGTERM", {SIGHUP, SIGTERM}, "1T", SIGTERM},
-        {"two SIGINTs", {SIGINT, SIGINT}, "1", SIGINT},
-        {"taken between the two", {SIGTERM, Acknowledge, SIGINT, SIGTERM}, "1T2", SIGTERM},
+        {"two SIGTERMs together", {SIGTERM, SIGTERM}, "1T1T", 0},
+        {"a hang-up, then SIGTERM together", {SIGHUP, SIGTERM}, "1T1T", 0},
+        {"two SIGTERMs, the second later", {SIGTERM, Later, SIGTERM}, "1T", SIGTERM},
+        {"SIGINT, then SIGTERM later", {SIGINT, Later, SIGTERM}, "1", SIGTERM},
+        {"two hang-ups, the first passed on as SIGTERM", {SIGHUP, Later, SIGHUP}, "1T", SIGHUP},
+        {"two SIGINTs", {SIGINT, Later, SIGINT}, "1", SIGINT},
+        // The time counts from the signal that waits, not from the last repeat.
+        {"a burst, then a later one", {SIGTERM, SIGTERM, SIGHUP, Later, SIGINT}, "1T1T1T", SIGINT},
+        {"taken between the two", {SIGTERM, Acknowledge, SIGINT, Later, SIGTERM}, "1T2", SIGTERM},
         {"a hang-up taken, then another", {SIGHUP, Acknowledge, SIGHUP}, "1T2T", 0},
-        {"installed twice, still one exit", {InstallAgain, SIGTERM, SIGTERM}, "1T", SIGTERM},
+        {"installed twice, still one exit", {InstallAgain, SIGTERM, Later, SIGTERM}, "1T", SIGTERM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +98,8 @@ TEST(SecondSignalExit, TheFirstSignalIsPassedOnAndASecondEndsTheProcess) {
                     ZYL::AcknowledgeTerminationSignal();
                 } else if (step == InstallAgain) {
                     ZYL::InstallSecondSignalExit();
+                } else if (step == Later) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ZYL::SecondSignalAfterMilliseconds + 50));
                 } else {
                     raise(step);
                     note();

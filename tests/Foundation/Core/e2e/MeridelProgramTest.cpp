@@ -5,6 +5,7 @@
 #include "fixtures/AudioFixtures.h"
 #include "fixtures/SmallestGame.h"
 #include "fixtures/TestEnvironment.h"
+#include "Platform/System/TerminationSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,18 @@ public:
     fs::path Output(int run) const { return root / ("out" + std::to_string(run) + ".txt"); }
     fs::path Errors(int run) const { return root / ("err" + std::to_string(run) + ".txt"); }
 
-    // Starts the program; `run` numbers its output files, which `descriptors` may replace.
+    // Starts the program, through `wrapper` when one is given (a command and its arguments, the
+    // program's path added last); `run` numbers its output files, which `descriptors` may replace.
     pid_t Start(int run, const std::vector<std::pair<std::string, std::string>>& extra = {},
-                const StandardDescriptors& descriptors = {}) {
+                const StandardDescriptors& descriptors = {}, const std::vector<std::string>& wrapper = {}) {
         const std::string binary = ZYL::Testing::GameProgram();
         const std::string out = Output(run), err = Errors(run), game = root / "game";
+        std::vector<std::string> command = wrapper;
+        command.push_back(wrapper.empty() ? "meridel" : binary);
+        std::vector<char*> arguments;
+        for (std::string& argument : command)
+            arguments.push_back(argument.data());
+        arguments.push_back(nullptr);
         std::vector<std::pair<std::string, std::string>> variables = environment;
         variables.insert(variables.end(), extra.begin(), extra.end());
         const pid_t child = fork();
@@ -81,7 +89,10 @@ public:
             if (chdir(game.c_str()) != 0) _exit(101);
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(102);
             if (!ApplyStandardDescriptors(descriptors)) _exit(104);
-            execl(binary.c_str(), "meridel", static_cast<char*>(nullptr));
+            if (wrapper.empty())
+                execv(binary.c_str(), arguments.data());
+            else
+                execvp(arguments[0], arguments.data());
             _exit(103);
         }
         children.push_back(child);
@@ -149,6 +160,27 @@ private:
     std::vector<pid_t> children;
 };
 
+// Sends signals that the game takes one right after the other, each on its own: stopped, it keeps
+// them pending, and a repeat goes to its main thread, where the kernel does not merge it with the
+// one sent to the process.
+void SendTogether(pid_t game, const std::vector<int>& signals) {
+    kill(game, SIGSTOP);
+    const auto stopped = [&] {
+        const std::string stat = ReadFile("/proc/" + std::to_string(game) + "/stat");
+        const size_t name = stat.rfind(')');
+        return name != std::string::npos && stat.compare(name, 4, ") T ") == 0;
+    };
+    while (!stopped())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (size_t i = 0; i < signals.size(); ++i) {
+        if (std::find(signals.begin(), signals.begin() + i, signals[i]) == signals.begin() + i)
+            kill(game, signals[i]);
+        else
+            tgkill(game, game, signals[i]);
+    }
+    kill(game, SIGCONT);
+}
+
 const char* const ConfigWithWarnings = "Config = { cvVSync = false, cvDisablePauseScreen = true }\n"
                                        "DefineCVar('cvGreeting', 'string', 'hello')\n";
 
@@ -175,21 +207,27 @@ TEST(MeridelProgram, RunsFramesUntilSigtermThenEndsInOrder) {
     EXPECT_TRUE(FilesWithExtension(folder.DumpFolder(), ".dmp").empty());
 }
 
-// A closed terminal (SIGHUP) ends the game in order, as SIGTERM does, and an output that nobody
-// reads any more does not end it before its save: the "[[EXIT]]" line is simply lost. Started
-// with its outputs closed (">&- 2>&-"), the game finds /dev/null there: the display connection
-// must not take their numbers, where a warning or the "[[EXIT]]" line would break it and hang the
-// game before its save.
+// A closed terminal (SIGHUP) ends the game in order, as SIGTERM does, and so does a signal sent
+// twice at once (GNU timeout signals the program and then its process group). An output that
+// nobody reads any more does not end it before its save: the "[[EXIT]]" line is simply lost.
+// Started with its outputs closed (">&- 2>&-"), the game finds /dev/null there: the display
+// connection must not take their numbers, where a warning or the "[[EXIT]]" line would break it
+// and hang the game before its save.
 TEST(MeridelProgram, AHangUpOrAClosedOutputStillEndsInOrder) {
     const struct {
         const char* what;
-        int signal;
+        std::vector<int> signals; // more than one: they arrive together
         StandardDescriptors descriptors;
+        std::vector<std::string> wrapper = {}; // the command that starts the game and gets the signal
     } cases[] = {
-        {"SIGHUP", SIGHUP, {}},
-        {"an output nobody reads", SIGTERM, {.unread = STDOUT_FILENO, .closed = {}}},
-        {"1 and 2 closed", SIGTERM, {.closed = {STDOUT_FILENO, STDERR_FILENO}}},
-        {"0, 1 and 2 closed", SIGTERM, {.closed = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}},
+        {"SIGHUP", {SIGHUP}, {}},
+        {"two SIGTERMs together", {SIGTERM, SIGTERM}, {}},
+        {"a hang-up and SIGTERM together", {SIGHUP, SIGTERM}, {}},
+        // Signalled itself, timeout passes the signal on as it does when its time runs out.
+        {"under timeout", {SIGTERM}, {}, {"timeout", "600"}},
+        {"an output nobody reads", {SIGTERM}, {.unread = STDOUT_FILENO, .closed = {}}},
+        {"1 and 2 closed", {SIGTERM}, {.closed = {STDOUT_FILENO, STDERR_FILENO}}},
+        {"0, 1 and 2 closed", {SIGTERM}, {.closed = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,13 +237,16 @@ TEST(MeridelProgram, AHangUpOrAClosedOutputStillEndsInOrder) {
         ZYL::Testing::WriteOneSceneGameWithAProfile(folder.Root() / "game", folder.SaveFolder());
         // A warning at the exit's save, which also goes to the error output.
         if (closed) ZYL::Testing::MakeTheHallSaveFail(folder.SaveFolder());
-        const pid_t game = folder.Start(1, {}, c.descriptors);
+        const pid_t game = folder.Start(1, {}, c.descriptors, c.wrapper);
         ASSERT_TRUE(folder.WaitForLog(game, "[[LOADED GAME]]")) << ReadFile(folder.Errors(1));
         for (const int descriptor : c.descriptors.closed) {
             EXPECT_EQ(ZYL::Testing::DescriptorTarget(game, descriptor), "/dev/null")
                 << "descriptor " << descriptor;
         }
-        kill(game, c.signal);
+        if (c.signals.size() == 1)
+            kill(game, c.signals[0]);
+        else
+            SendTogether(game, c.signals);
         // A game that hangs fails here instead of stopping the test.
         EXPECT_EQ(folder.WaitFor(game, std::chrono::seconds(60)), 0) << ReadFile(folder.Errors(1));
         if (c.descriptors.unread < 0 && !closed) {
@@ -221,8 +262,9 @@ TEST(MeridelProgram, AHangUpOrAClosedOutputStillEndsInOrder) {
 }
 
 // A game script that never returns keeps the program out of its frame loop, where the quit that
-// SDL makes of a signal is handled: the first signal waits for it, a second one ends the program.
-TEST(MeridelProgram, StuckOutsideItsFrameLoopEndsOnASecondSignal) {
+// SDL makes of a signal is handled: the first signal waits for it, and so does a repeat sent with
+// it; one sent clearly later ends the program.
+TEST(MeridelProgram, StuckOutsideItsFrameLoopEndsOnALaterSecondSignal) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         GameFolder folder;
@@ -231,8 +273,12 @@ TEST(MeridelProgram, StuckOutsideItsFrameLoopEndsOnASecondSignal) {
         const pid_t game = folder.Start(1);
         ASSERT_TRUE(folder.WaitForStartUp(game)) << ReadFile(folder.Errors(1));
         kill(game, signal);
-        EXPECT_EQ(folder.WaitFor(game, std::chrono::milliseconds(1500)), std::nullopt)
-            << "the first signal waits for the frame loop";
+        kill(game, signal);
+        // Well past the time within which a repeat is the same request, however late the first
+        // signal's handler ran on a busy machine.
+        EXPECT_EQ(folder.WaitFor(game, std::chrono::milliseconds(3 * ZYL::SecondSignalAfterMilliseconds)),
+                  std::nullopt)
+            << "the first signal and its repeat wait for the frame loop";
         kill(game, signal);
         EXPECT_EQ(folder.WaitFor(game, std::chrono::seconds(20)), 128 + signal);
         EXPECT_NE(ReadFile(folder.Errors(1)).find("Second termination signal before the first was handled"),
