@@ -127,7 +127,12 @@ end
 local function holdWorld(held)
     Scene.SetPaused(Places, held and 2 or 0)
     Scene.SetPaused(UI, held and 1 or 0)
+    DemoState.heldFor = held and 0 or nil
 end
+
+-- The updates of a pause after which the log says how long the world has been held: the
+-- end-to-end runs compare the film's picture at these marks.
+local HeldMarks = { [2] = true, [8] = true, [32] = true }
 
 -- After a load: wait (showing the loading frames) until the place and the interface are in
 -- memory, bring the screen up to the game's state, start the place's music and the glints.
@@ -422,11 +427,16 @@ function Demo.PauseShown(pause)
     log("Pause screen shown")
 end
 
--- The drawn cursors follow the mouse; the updates also count down to the "shown" sign.
+-- The drawn cursors follow the mouse; the updates also count down to the "shown" sign and count
+-- the pause's updates.
 function Demo.FollowMouse(scene)
     local position = Game.GetLastMousePos(GamePath)
     local cursor = Game.GetCursorObject(GamePath)
     if position and cursor then Object.SetPosition(cursor, position) end
+    if DemoState.heldFor then
+        DemoState.heldFor = DemoState.heldFor + 1
+        if HeldMarks[DemoState.heldFor] then log("Held for " .. DemoState.heldFor .. " updates") end
+    end
     if DemoState.shownIn then
         DemoState.shownIn = DemoState.shownIn - 1
         if DemoState.shownIn <= 0 then

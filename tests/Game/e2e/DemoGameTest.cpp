@@ -574,23 +574,30 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
         return ChangedPixels(a, b, box.X(left), box.Y(top), box.X(right), box.Y(top + L::Film.h));
     };
     // Under the pause button's screen the world stands still and only its own buttons act: the
-    // film (where the panel leaves it uncovered) keeps its picture, and clicks on the hint button
-    // and on the stairs do nothing, then or after Resume.
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    // film (where the panel leaves it uncovered) keeps one picture through the pause's updates, and
+    // clicks on the hint button and on the stairs do nothing, then or after Resume. What could still
+    // move is a picture left behind the film's clock, as on a busy machine that draws fewer frames
+    // a second than the film has: so three pauses, each after the film has played a while, and the
+    // picture compared at marks the game logs as the paused places get their updates.
     const int hints = CountInLog("Hint: ");
-    {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+        ASSERT_TRUE(WaitForLog("Held for 2 updates", 60000, round + 1)) << Log();
         const auto [paused, box] = Shot();
-        for (const L::Box& beneath : {L::HintButton, L::Stairs}) {
-            MoveTo(beneath.CentreX(), beneath.CentreY());
-            ClickHere();
+        if (round == 0)
+            for (const L::Box& beneath : {L::HintButton, L::Stairs}) {
+                MoveTo(beneath.CentreX(), beneath.CentreY());
+                ClickHere();
+            }
+        for (const char* mark : {"Held for 8 updates", "Held for 32 updates"}) {
+            ASSERT_TRUE(WaitForLog(mark, 60000, round + 1)) << Log();
+            EXPECT_LT(filmChange(paused, Shot().first, box, L::PausePanel.x), 5)
+                << "the film plays under the pause (" << mark << ")";
         }
-        const auto [stillPaused, sameBox] = Shot();
-        EXPECT_LT(filmChange(paused, stillPaused, box, L::PausePanel.x), 5) << "the film plays under the pause";
-    }
-    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
-    {
+        ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
         // Resumed, the film goes on.
-        const auto [resumed, box] = Shot();
+        const auto [resumed, sameBox] = Shot();
         bool plays = false;
         for (int attempt = 0; attempt < 80 && !plays; ++attempt)
             plays = filmChange(resumed, Shot().first, box, L::Television.x + L::Film.x + L::Film.w) > 50;
