@@ -103,6 +103,10 @@ end
 local function refreshWorld()
     Object.SetLabel(Harbour .. "greeting", lit() and "[labels]greeting_end" or "[labels]greeting")
     Object.SetShown(Harbour .. "beam", lit())
+    -- The hand shows only where a click acts: the open cupboard and the lit lamp do nothing more
+    -- (the oil can inside has its own).
+    Object.SetCursor(Cottage .. "cupboard", used("key") and "default_cursor" or "hand")
+    Object.SetCursor(Top .. "lamp", lit() and "default_cursor" or "hand")
     if used("key") then
         Object.SetCurrentAnimation(Cottage .. "cupboard", "open")
         Object.SetNonHintable(Cottage .. "cupboard", true)
@@ -433,6 +437,14 @@ function Demo.FollowMouse(scene)
     local position = Game.GetLastMousePos(GamePath)
     local cursor = Game.GetCursorObject(GamePath)
     if position and cursor then Object.SetPosition(cursor, position) end
+    -- Which cursor shows over what, each time either changes (the end-to-end runs read it).
+    local over = Game.GetMouseOverObject(GamePath)
+    local seen = (cursor and Scriptable.GetName(cursor) or "none") .. " over " ..
+        (over and Scriptable.GetPath(over) or "nothing")
+    if seen ~= DemoState.cursorSeen then
+        DemoState.cursorSeen = seen
+        log("Cursor: " .. seen)
+    end
     if DemoState.heldFor then
         DemoState.heldFor = DemoState.heldFor + 1
         if HeldMarks[DemoState.heldFor] then log("Held for " .. DemoState.heldFor .. " updates") end
