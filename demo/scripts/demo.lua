@@ -103,6 +103,10 @@ end
 local function refreshWorld()
     Object.SetLabel(Harbour .. "greeting", lit() and "[labels]greeting_end" or "[labels]greeting")
     Object.SetShown(Harbour .. "beam", lit())
+    -- The hand shows only where a click acts: the open cupboard and the lit lamp do nothing more
+    -- (the oil can inside has its own).
+    Object.SetCursor(Cottage .. "cupboard", used("key") and "default_cursor" or "hand")
+    Object.SetCursor(Top .. "lamp", lit() and "default_cursor" or "hand")
     if used("key") then
         Object.SetCurrentAnimation(Cottage .. "cupboard", "open")
         Object.SetNonHintable(Cottage .. "cupboard", true)
@@ -127,7 +131,12 @@ end
 local function holdWorld(held)
     Scene.SetPaused(Places, held and 2 or 0)
     Scene.SetPaused(UI, held and 1 or 0)
+    DemoState.heldFor = held and 0 or nil
 end
+
+-- The updates of a pause after which the log says how long the world has been held: the
+-- end-to-end runs compare the film's picture at these marks.
+local HeldMarks = { [2] = true, [8] = true, [32] = true }
 
 -- After a load: wait (showing the loading frames) until the place and the interface are in
 -- memory, bring the screen up to the game's state, start the place's music and the glints.
@@ -422,11 +431,24 @@ function Demo.PauseShown(pause)
     log("Pause screen shown")
 end
 
--- The drawn cursors follow the mouse; the updates also count down to the "shown" sign.
+-- The drawn cursors follow the mouse; the updates also count down to the "shown" sign and count
+-- the pause's updates.
 function Demo.FollowMouse(scene)
     local position = Game.GetLastMousePos(GamePath)
     local cursor = Game.GetCursorObject(GamePath)
     if position and cursor then Object.SetPosition(cursor, position) end
+    -- Which cursor shows over what, each time either changes (the end-to-end runs read it).
+    local over = Game.GetMouseOverObject(GamePath)
+    local seen = (cursor and Scriptable.GetName(cursor) or "none") .. " over " ..
+        (over and Scriptable.GetPath(over) or "nothing")
+    if seen ~= DemoState.cursorSeen then
+        DemoState.cursorSeen = seen
+        log("Cursor: " .. seen)
+    end
+    if DemoState.heldFor then
+        DemoState.heldFor = DemoState.heldFor + 1
+        if HeldMarks[DemoState.heldFor] then log("Held for " .. DemoState.heldFor .. " updates") end
+    end
     if DemoState.shownIn then
         DemoState.shownIn = DemoState.shownIn - 1
         if DemoState.shownIn <= 0 then

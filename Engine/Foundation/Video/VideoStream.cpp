@@ -309,7 +309,9 @@ void VideoStream::Advance(double seconds) {
         ReadNextFrame();
         return;
     }
-    if (!IsPlaying()) return;
+    // No time, no new frame: a paused scene updates its objects with steps of 0, and a picture left
+    // behind its clock (fewer updates a second than the video has frames) would step on once each.
+    if (!IsPlaying() || dt == 0) return;
     // The clock stops at its largest value instead of wrapping to the start.
     elapsed = uint32_t(std::min<uint64_t>(uint64_t(elapsed) + dt, UINT32_MAX));
     const uint32_t target = elapsed / frameDuration;

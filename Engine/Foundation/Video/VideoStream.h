@@ -68,7 +68,8 @@ public:
 
     // Stops playback and returns to the start; the next Advance decodes frame 0 again.
     void Rewind();
-    // Moves the clock and keeps the decoders one frame ahead of the picture.
+    // Moves the clock and keeps the decoders one frame ahead of the picture. A step that rounds
+    // to no microsecond changes nothing, except that it decodes frame 0 after a rewind.
     void Advance(double seconds);
     // Positions playback at a fractional frame number; frame t is shown at the next chance.
     void SeekToFrame(float position);

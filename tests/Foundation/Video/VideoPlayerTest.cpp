@@ -235,6 +235,11 @@ TEST_F(VideoPlayer, TheClockDecodesOneFrameAheadOfThePicture) {
     Update(0.25);
     EXPECT_EQ(record.decoded, (std::vector<std::string>{"c2"}));
     EXPECT_EQ(stream->GetShownFrame(), 2);
+    // Steps of no time, as a paused scene gives its objects: late as the picture is, it stays.
+    for (int step = 0; step < 3; ++step)
+        Update(0);
+    EXPECT_EQ(record.decoded, (std::vector<std::string>{"c2"}));
+    EXPECT_EQ(stream->GetShownFrame(), 2);
     Update(0.11);
     EXPECT_EQ(stream->GetElapsed(), 400000u);
     EXPECT_EQ(record.decoded, (std::vector<std::string>{"c2", "c10"}));

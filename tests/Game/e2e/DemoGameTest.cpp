@@ -343,6 +343,19 @@ protected:
 
     std::string Log() { return ReadFile(Saves() / "zyl.log"); }
 
+    // Moves over a point of the game and returns the cursor the game then shows over `object` (a
+    // path), as its log tells ("Cursor: hand over /Locations/Cottage/stairs"); empty when it never
+    // does. The mouse must come from elsewhere: the game logs a change.
+    std::string CursorOver(float gameX, float gameY, const std::string& object) {
+        const std::string over = " over " + object + "\n";
+        const int before = CountInLog(over);
+        MoveTo(gameX, gameY);
+        if (!WaitForLog(over, 20000, before + 1)) return {};
+        const std::string log = Log();
+        const size_t at = log.rfind(over), start = log.rfind("Cursor: ", at);
+        return start == std::string::npos ? std::string() : log.substr(start + 8, at - start - 8);
+    }
+
     fs::path root;
     pid_t child = -1;
     std::string window;
@@ -574,23 +587,30 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
         return ChangedPixels(a, b, box.X(left), box.Y(top), box.X(right), box.Y(top + L::Film.h));
     };
     // Under the pause button's screen the world stands still and only its own buttons act: the
-    // film (where the panel leaves it uncovered) keeps its picture, and clicks on the hint button
-    // and on the stairs do nothing, then or after Resume.
-    ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+    // film (where the panel leaves it uncovered) keeps one picture through the pause's updates, and
+    // clicks on the hint button and on the stairs do nothing, then or after Resume. What could still
+    // move is a picture left behind the film's clock, as on a busy machine that draws fewer frames
+    // a second than the film has: so three pauses, each after the film has played a while, and the
+    // picture compared at marks the game logs as the paused places get their updates.
     const int hints = CountInLog("Hint: ");
-    {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ClickFor(L::PauseButton, "Paused")) << Log();
+        ASSERT_TRUE(WaitForLog("Held for 2 updates", 60000, round + 1)) << Log();
         const auto [paused, box] = Shot();
-        for (const L::Box& beneath : {L::HintButton, L::Stairs}) {
-            MoveTo(beneath.CentreX(), beneath.CentreY());
-            ClickHere();
+        if (round == 0)
+            for (const L::Box& beneath : {L::HintButton, L::Stairs}) {
+                MoveTo(beneath.CentreX(), beneath.CentreY());
+                ClickHere();
+            }
+        for (const char* mark : {"Held for 8 updates", "Held for 32 updates"}) {
+            ASSERT_TRUE(WaitForLog(mark, 60000, round + 1)) << Log();
+            EXPECT_LT(filmChange(paused, Shot().first, box, L::PausePanel.x), 5)
+                << "the film plays under the pause (" << mark << ")";
         }
-        const auto [stillPaused, sameBox] = Shot();
-        EXPECT_LT(filmChange(paused, stillPaused, box, L::PausePanel.x), 5) << "the film plays under the pause";
-    }
-    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
-    {
+        ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
         // Resumed, the film goes on.
-        const auto [resumed, box] = Shot();
+        const auto [resumed, sameBox] = Shot();
         bool plays = false;
         for (int attempt = 0; attempt < 80 && !plays; ++attempt)
             plays = filmChange(resumed, Shot().first, box, L::Television.x + L::Film.x + L::Film.w) > 50;
@@ -611,6 +631,12 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     EXPECT_EQ(CountInLog("Hint: "), hints) << Log();
     EXPECT_EQ(CountInLog("Entered: Lighthouse"), 0) << Log();
     ASSERT_TRUE(ClickFor(L::OilShows, "Found: oil")) << Log();
+    // The hand shows where a click acts: over the stairs, not over the open cupboard.
+    EXPECT_EQ(CursorOver(L::Stairs.CentreX(), L::Stairs.CentreY(), "/Locations/Cottage/stairs"), "hand")
+        << Log();
+    EXPECT_EQ(CursorOver(L::Cupboard.CentreX(), L::Cupboard.y + 40, "/Locations/Cottage/cupboard"),
+              "default_cursor")
+        << Log();
 
     // By the map to the lighthouse, the one place left with something to do.
     ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
@@ -642,6 +668,10 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
         EXPECT_GT(shown(is), shown(was) + 150) << use.name << " changes nothing on the lamp";
     }
     ASSERT_TRUE(WaitForLog("Achievement unlocked: keeper_of_the_light")) << Log();
+    // Lit, the lamp takes no more clicks: no hand over it.
+    EXPECT_EQ(CursorOver(L::Lamp.CentreX(), L::Lamp.CentreY(), "/Locations/Lighthouse/lamp"),
+              "default_cursor")
+        << Log();
     // Nothing remains anywhere.
     ASSERT_TRUE(ClickFor(L::MapButton, "Map marks: ")) << Log();
     EXPECT_NE(Log().find("Map marks: none\n"), std::string::npos) << Log();
@@ -687,6 +717,12 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
                                       inWindow.X(L::Lamp.x + 90), inWindow.Y(L::Lamp.y + 190), 0xff, 0xf1, 0xb8, 30);
         EXPECT_GT(glass, 400) << "the resumed lamp is not lit";
     }
+    // The cursors came back with the saved game: the hand over the way down, none over the lamp.
+    EXPECT_EQ(CursorOver(L::TopBack.CentreX(), L::TopBack.CentreY(), "/Locations/Lighthouse/down"), "hand")
+        << Log();
+    EXPECT_EQ(CursorOver(L::Lamp.CentreX(), L::Lamp.CentreY(), "/Locations/Lighthouse/lamp"),
+              "default_cursor")
+        << Log();
     ASSERT_TRUE(ClickFor(L::HintButton, "Hint: none")) << Log();
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     achievementKept();

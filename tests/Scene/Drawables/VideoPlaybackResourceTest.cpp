@@ -141,6 +141,23 @@ TEST_F(VideoPlaybackResource, ALoopingVideoWrapsAndRaisesTheEndOncePerLoop) {
     EXPECT_NEAR(animation->AnimationProgress, 6 * 0.0401 / 0.04 - 6, 0.01);
 }
 
+// A paused scene updates its objects with no time: a picture left behind its clock by a slow frame
+// (one new picture a step) stays as it is until time passes again.
+TEST_F(VideoPlaybackResource, UpdatesOfNoTimeKeepALatePicture) {
+    auto animation = MakeVideo(OnEndAnim::Loop);
+    animation->LoadGraphics(Resource::LevelSynchronous, 0);
+    animation->Restart();
+    ASSERT_TRUE(animation->Update(0.1));
+    ASSERT_TRUE(Shows(*animation, 1)); // the clock is in frame 2 already
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(animation->Update(0));
+        EXPECT_TRUE(Shows(*animation, 1));
+    }
+    EXPECT_TRUE(animation->Update(0.001));
+    EXPECT_TRUE(Shows(*animation, 2));
+}
+
 TEST_F(VideoPlaybackResource, StopAndBackToStartEndAfterTheLastFrame) {
     for (const int onEnd : {OnEndAnim::Stop, OnEndAnim::BackToStart}) {
         SCOPED_TRACE(onEnd);
