@@ -284,14 +284,14 @@ void Game::ShowPauseScreen() {
     SavedUseHardwareCursors = UseHardwareCursors;
     UseHardwareCursors = true;
     PauseScene->SetProperty("WasInputBlocked", Property(SavedBlockInputCounter != 0));
-    PauseScreenShown = true;
+    FrameLoopPaused = true;
     PauseScene->Activate();
 }
 
 void Game::RestorePausedState() {
     BlockInputCounter = SavedBlockInputCounter;
     UseHardwareCursors = SavedUseHardwareCursors;
-    PauseScreenShown = false;
+    FrameLoopPaused = false;
 }
 
 void Game::UpdatePauseScene(double dt) {

@@ -458,8 +458,10 @@ public:
     FS::File BytecodeFile;
     FileView BytecodeView;
     Scene* PauseScene = nullptr;
-    // Set while the frame loop's pause screen shows (not saved): nothing else updates then.
-    bool PauseScreenShown = false;
+    // Set from the pause screen the frame loop shows on focus loss until its resume; not by the
+    // data's own pause, which shows the same scene while the game runs. Not saved. While it is set
+    // nothing of the game's own takes input.
+    bool FrameLoopPaused = false;
     // The achievements module's update reports here; every module's global callback.
     ZYL::Social::CallbackSocialProxy AchievementsCallback;
     ZYL::Social::GlobalSocialProxy GlobalCallback;

@@ -30,8 +30,8 @@ void Game::ProcessMouse() {
 
     // While the pause screen shows, nothing but the pause scene updates: an event queued anywhere
     // else would wait there and act at the resume, so the mouse reaches the pause scene alone.
-    Object* picked = PauseScreenShown ? PickSubScene(PauseScene, Matrix3::Identity(), CurrentMousePos, true)
-                                      : Pick(Matrix3::Identity(), CurrentMousePos, true);
+    Object* picked = FrameLoopPaused ? PickSubScene(PauseScene, Matrix3::Identity(), CurrentMousePos, true)
+                                     : Pick(Matrix3::Identity(), CurrentMousePos, true);
     if (picked != MouseOverObject) {
         if (MouseOverObject) MouseOverObject->ExecuteEvent("MouseOut", Property(CurrentMousePos));
         MouseOverObject = picked;
@@ -48,7 +48,7 @@ void Game::ProcessMouse() {
             FocusKeyboard(object);
         else
             LoseKeyboardFocus(true);
-    } else if (released && MouseDownObject && PauseScreenShown && !IsInPauseScene(MouseDownObject)) {
+    } else if (released && MouseDownObject && FrameLoopPaused && !IsInPauseScene(MouseDownObject)) {
         // Pressed before the pause: its release belongs to no one now.
         MouseDownObject = nullptr;
     } else if (released && MouseDownObject) {
