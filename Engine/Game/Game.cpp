@@ -92,6 +92,7 @@ void Game::SetDefaults() {
     MouseOverObject = nullptr;
     MouseDownObject = nullptr;
     KeyboardFocusObject = nullptr;
+    PauseFocusObject = nullptr;
     BlockInputCounter = 0;
     ItemSize = {72.0f, 60.0f};
     CurrentLocation = nullptr;
@@ -279,19 +280,27 @@ bool Game::HasPauseScreen() {
 void Game::ShowPauseScreen() {
     // Without a pause scene the frame loop does not pause (HasPauseScreen), so nothing is set aside.
     if (!HasPauseScreen()) return;
+    // A second focus loss while the screen shows: what the first set aside is the game's, and the
+    // counter and cursor mode are the pause's own now.
+    if (FrameLoopPaused) return;
     SavedBlockInputCounter = BlockInputCounter;
     BlockInputCounter = 0;
     SavedUseHardwareCursors = UseHardwareCursors;
     UseHardwareCursors = true;
     PauseScene->SetProperty("WasInputBlocked", Property(SavedBlockInputCounter != 0));
-    PauseScreenShown = true;
+    FrameLoopPaused = true;
     PauseScene->Activate();
 }
 
 void Game::RestorePausedState() {
     BlockInputCounter = SavedBlockInputCounter;
     UseHardwareCursors = SavedUseHardwareCursors;
-    PauseScreenShown = false;
+    // The pause scene's focus and a press on it end with the pause: a release after the resume
+    // would reach the game with no press before it.
+    if (PauseFocusObject) PauseFocusObject->SetHasKeyboardFocus(false);
+    PauseFocusObject = nullptr;
+    if (IsInPauseScene(MouseDownObject)) MouseDownObject = nullptr;
+    FrameLoopPaused = false;
 }
 
 void Game::UpdatePauseScene(double dt) {
@@ -322,9 +331,11 @@ BytecodeBlock Game::GetBytecodeBlock() const {
 }
 
 void Game::DropKeyboardFocus(Object* object) {
-    if (object && KeyboardFocusObject == object) {
+    if (!object) return;
+    for (Object** focus : {&KeyboardFocusObject, &PauseFocusObject}) {
+        if (*focus != object) continue;
         object->SetHasKeyboardFocus(false);
-        KeyboardFocusObject = nullptr;
+        *focus = nullptr;
     }
 }
 

@@ -128,7 +128,7 @@ public:
     void BlockInput() override;
     void UnblockInput() override;
     std::vector<TouchFinger> GetFingers() const;
-    void AddTypedCharacter(uint32_t character) override { TypedCharacters.push_back(character); }
+    void AddTypedCharacter(uint32_t character) override;
 
     // --- Load, save, profiles, variants ---------------------------------------------------------
     void LoadGame(bool saved) override;
@@ -458,8 +458,13 @@ public:
     FS::File BytecodeFile;
     FileView BytecodeView;
     Scene* PauseScene = nullptr;
-    // Set while the frame loop's pause screen shows (not saved): nothing else updates then.
-    bool PauseScreenShown = false;
+    // Set from the pause screen the frame loop shows on focus loss until its resume; not by the
+    // data's own pause, which shows the same scene while the game runs. Not saved. While it is set
+    // nothing of the game's own takes input.
+    bool FrameLoopPaused = false;
+    // The keyboard focus among the pause scene's objects while the frame loop's pause shows; the
+    // game's own focus stays in KeyboardFocusObject, untouched, until the resume.
+    Object* PauseFocusObject = nullptr;
     // The achievements module's update reports here; every module's global callback.
     ZYL::Social::CallbackSocialProxy AchievementsCallback;
     ZYL::Social::GlobalSocialProxy GlobalCallback;
@@ -482,6 +487,8 @@ private:
     };
 
     void KeyboardStep();
+    // Where keyboard focus is kept now: the pause scene's own while the frame loop's pause shows.
+    Object*& FocusHolder() { return FrameLoopPaused ? PauseFocusObject : KeyboardFocusObject; }
     void RunExitToMainMenu();
     void MapBytecodeFile();
     // "profile.xml" (nothing to write without a profile) and "global.xml"; false when the file

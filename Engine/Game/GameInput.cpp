@@ -1,6 +1,7 @@
 // Input routing: the mouse turned into events on the objects under it, held items, keyboard focus,
 // typed characters, pressed keys and the input-blocking counter.
 #include "Engine/Foundation/Core/App.h"
+#include "Engine/Foundation/Core/Log.h"
 #include "Engine/Foundation/Render/Renderer.h"
 #include "Engine/Game/Game.h"
 #include "Engine/Game/GameScripts.h"
@@ -28,10 +29,12 @@ void Game::ProcessMouse() {
     CurrentButtons = mouse.buttons != 0 && !insidePicture ? 0 : mouse.buttons;
     if (BlockInputCounter != 0) return;
 
-    // While the pause screen shows, nothing but the pause scene updates: an event queued anywhere
-    // else would wait there and act at the resume, so the mouse reaches the pause scene alone.
-    Object* picked = PauseScreenShown ? PickSubScene(PauseScene, Matrix3::Identity(), CurrentMousePos, true)
-                                      : Pick(Matrix3::Identity(), CurrentMousePos, true);
+    // While the frame loop's pause shows, nothing but the pause scene updates: an event queued
+    // anywhere else would wait there and act at the resume, so the mouse reaches the pause scene
+    // alone. The cursor object and a held item are the game's too and are passed by.
+    Object* picked = FrameLoopPaused ? PickSubScene(PauseScene, Matrix3::Identity(), CurrentMousePos, true)
+                                     : Pick(Matrix3::Identity(), CurrentMousePos, true);
+    Object* cursor = FrameLoopPaused ? nullptr : CursorObject;
     if (picked != MouseOverObject) {
         if (MouseOverObject) MouseOverObject->ExecuteEvent("MouseOut", Property(CurrentMousePos));
         MouseOverObject = picked;
@@ -40,15 +43,15 @@ void Game::ProcessMouse() {
 
     const bool pressed = CurrentButtons != 0 && LastButtons == 0;
     const bool released = CurrentButtons == 0 && LastButtons != 0;
-    if (pressed && MouseOverObject && !UseHeldItem(MouseOverObject)) {
+    if (pressed && MouseOverObject && (FrameLoopPaused || !UseHeldItem(MouseOverObject))) {
         Object* object = MouseOverObject;
-        DispatchMouseEvent(CursorObject, "MouseDown", object, CurrentMousePos);
+        DispatchMouseEvent(cursor, "MouseDown", object, CurrentMousePos);
         MouseDownObject = object;
         if (object->GetFocusable())
             FocusKeyboard(object);
         else
             LoseKeyboardFocus(true);
-    } else if (released && MouseDownObject && PauseScreenShown && !IsInPauseScene(MouseDownObject)) {
+    } else if (released && MouseDownObject && FrameLoopPaused && !IsInPauseScene(MouseDownObject)) {
         // Pressed before the pause: its release belongs to no one now.
         MouseDownObject = nullptr;
     } else if (released && MouseDownObject) {
@@ -58,12 +61,12 @@ void Game::ProcessMouse() {
             target = down;
         } else if (Object* over = MouseOverObject) {
             const bool notUsable = over->ExecuteQuestionEvent("IsNotUsable", Property(down), false);
-            DispatchMouseEvent(CursorObject, "MouseUp", over, CurrentMousePos);
+            DispatchMouseEvent(cursor, "MouseUp", over, CurrentMousePos);
             if (notUsable && over->ExecuteQuestionEvent("IsNotClickable", Property(down), false)) target = down;
         }
-        DispatchMouseEvent(CursorObject, "MouseUp", down, CurrentMousePos);
+        DispatchMouseEvent(cursor, "MouseUp", down, CurrentMousePos);
         if (target)
-            DispatchMouseEvent(CursorObject, target->GetLocked() ? "LockedClick" : "Click", target,
+            DispatchMouseEvent(cursor, target->GetLocked() ? "LockedClick" : "Click", target,
                                CurrentMousePos);
         MouseDownObject = nullptr;
     }
@@ -126,10 +129,28 @@ void Game::KeyboardStep() {
     TypedCharacters.clear();
 }
 
+void Game::AddTypedCharacter(uint32_t character) {
+    // Typed while the frame loop's pause shows: for the pause scene's focus alone. Kept in the
+    // queue, it would reach the game's focus at the first update after the resume.
+    if (FrameLoopPaused) {
+        if (PauseFocusObject)
+            PauseFocusObject->CallEvent("CharPressed", Property(static_cast<double>(character)));
+        return;
+    }
+    TypedCharacters.push_back(character);
+}
+
 void Game::FocusKeyboard(Object* object) {
-    if (object == KeyboardFocusObject) return;
+    // The game's objects take no focus while the frame loop's pause shows: theirs waits for the resume.
+    if (FrameLoopPaused && object && !IsInPauseScene(object)) {
+        LogWarning("Object `%s` cannot take the keyboard focus while the pause screen shows",
+                   object->GetPath().c_str());
+        return;
+    }
+    Object*& focus = FocusHolder();
+    if (object == focus) return;
     LoseKeyboardFocus(true);
-    KeyboardFocusObject = object;
+    focus = object;
     if (object) {
         object->SetHasKeyboardFocus(true);
         object->ExecuteEvent("FocusGained", Property());
@@ -137,10 +158,11 @@ void Game::FocusKeyboard(Object* object) {
 }
 
 void Game::LoseKeyboardFocus(bool notify) {
-    Object* object = KeyboardFocusObject;
+    Object*& focus = FocusHolder();
+    Object* object = focus;
     if (!object) return;
     object->SetHasKeyboardFocus(false);
-    KeyboardFocusObject = nullptr;
+    focus = nullptr;
     if (notify) object->ExecuteEvent("FocusLost", Property());
 }
 

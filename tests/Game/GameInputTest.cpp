@@ -260,6 +260,172 @@ TEST_F(GameInputTest, WhileThePauseScreenShowsTheMouseReachesThePauseSceneAlone)
     EXPECT_EQ(TakeEvents(), "A:MouseDown A:MouseUp A:Click");
 }
 
+// The frame loop's pause over a running game whose object A has the keyboard focus. The pause
+// scene holds a Resume button that ends the pause when clicked and a text field.
+class GameInputPauseTest : public GameInputTest {
+protected:
+    void MakeScenes() {
+        room = AddScene(game, "Room");
+        a = AddObject(room, "A", 100, 100, 100, 100);
+        b = AddObject(room, "B", 300, 100, 100, 100);
+        pause = AddScene(game, "Pause");
+        resume = AddObject(pause, "Resume", 500, 500, 100, 100);
+        field = AddObject(pause, "Field", 700, 500, 100, 50);
+        pause->SetActiveFlag(false);
+        game->PauseScene = pause;
+        for (const char* event :
+             {"MouseDown", "MouseUp", "Click", "IsNotUsable", "FocusGained", "FocusLost", "CharPressed"})
+            Note(a, event);
+        for (const char* event : {"FocusGained", "FocusLost", "CharPressed"})
+            Note(field, event);
+        Note(resume, "MouseDown");
+        Note(resume, "MouseUp");
+        AddHandler(
+            resume, "Click",
+            "return function(this) table.insert(Events, 'Resume:Click') Scene.Deactivate('/Pause/') end");
+        a->SetFocusable(true);
+        field->SetFocusable(true);
+        Frame(150, 150, 0);
+        game->FocusKeyboard(a);
+        TakeEvents();
+    }
+    // The frame loop's paused frame; once the pause scene has ended itself, the resume.
+    void PausedFrame(float x, float y, uint32_t buttons) {
+        CurrentMouseState.x = x;
+        CurrentMouseState.y = y;
+        CurrentMouseState.buttons = buttons;
+        game->ProcessMouse();
+        game->UpdatePauseScene(0.0);
+        game->StoreLastMouseState();
+        if (!game->IsPauseSceneActive()) game->RestorePausedState();
+    }
+    void ClickResume() {
+        PausedFrame(550, 550, Left);
+        PausedFrame(550, 550, 0);
+    }
+
+    Scene* pause = nullptr;
+    Object* resume = nullptr;
+    Object* field = nullptr;
+};
+
+// While the pause shows nothing of the game's own takes input, and nothing given to the pause acts
+// once the game has resumed: after the resume the player types a character, and A's "CharPressed"
+// for it is all the game sees.
+TEST_F(GameInputPauseTest, NothingGivenToThePauseReachesTheGame) {
+    const std::string clickResume = "Resume:MouseDown Resume:MouseUp Resume:Click";
+    const struct {
+        const char* name;
+        std::function<void()> before; // while the game runs
+        std::function<void()> during; // while the pause shows, ending it
+        std::string duringEvents;
+        bool heldAtResume; // the button is released in the second frame after the resume
+        std::function<void()> check;
+    } cases[] = {
+        {"one click on Resume ends the pause and leaves the game's focus as it was", [] {},
+         [&] { ClickResume(); }, clickResume, false,
+         [&] {
+             EXPECT_EQ(game->GetKeyboardFocusObject(), a);
+             EXPECT_TRUE(a->GetHasKeyboardFocus());
+         }},
+        {"a held item leaves the press to Resume",
+         [&] {
+             Object* key = AddObject(AddScene(game, "Inventory"), "Key", 900, 700, 10, 10);
+             Note(key, "Use", "true");
+             game->SetProperty("selected_item", Property(static_cast<Scriptable*>(key)));
+         },
+         [&] { ClickResume(); }, clickResume, false,
+         [&] { EXPECT_NE(game->GetProperty("selected_item").GetScriptable(), nullptr) << "no longer held"; }},
+        {"the cursor object is not asked",
+         [&] {
+             Object* cursor = AddObject(AddScene(game, "Cursors"), "default_cursor");
+             cursor->SetPickingType(PickingType::None);
+             game->SetCursorObject(cursor);
+             for (const char* event : {"MouseDown", "MouseUp", "Click"})
+                 Note(cursor, event, "true");
+         },
+         [&] { ClickResume(); }, clickResume, false, [] {}},
+        {"characters typed with no focus in the pause are dropped", [] {},
+         [&] {
+             game->AddTypedCharacter('x');
+             PausedFrame(550, 550, 0);
+             // The pause scene ends itself: nothing else moved the focus.
+             pause->Deactivate();
+             PausedFrame(550, 550, 0);
+         },
+         "", false, [] {}},
+        {"the pause's field takes the focus and the characters typed in it", [] {},
+         [&] {
+             PausedFrame(750, 525, Left);
+             PausedFrame(750, 525, 0);
+             game->AddTypedCharacter('y');
+             PausedFrame(750, 525, 0);
+             ClickResume();
+         },
+         "Field:FocusGained Field:CharPressed Field:FocusLost " + clickResume, false,
+         [&] {
+             EXPECT_EQ(game->GetKeyboardFocusObject(), a);
+             EXPECT_FALSE(field->GetHasKeyboardFocus());
+         }},
+        {"a script focuses the pause's field but not a game object", [&] { b->SetFocusable(true); },
+         [&] {
+             game->FocusKeyboard(b);
+             game->FocusKeyboard(field);
+             PausedFrame(550, 550, 0);
+             ClickResume();
+         },
+         "Field:FocusGained Field:FocusLost " + clickResume, false,
+         [&] {
+             EXPECT_EQ(game->GetKeyboardFocusObject(), a);
+             EXPECT_FALSE(b->GetHasKeyboardFocus());
+             EXPECT_TRUE(
+                 Warned("Object `/Room/B` cannot take the keyboard focus while the pause screen shows"));
+         }},
+        {"the focus is lost again: the first values set aside stay",
+         [&] {
+             game->BlockInput();
+             game->UseHardwareCursors = false;
+         },
+         [&] {
+             game->ShowPauseScreen();
+             ClickResume();
+         },
+         clickResume, false,
+         [&] {
+             EXPECT_EQ(game->GetBlockInputCounter(), 1) << "input blocked again, as before the pause";
+             EXPECT_FALSE(game->UseHardwareCursors) << "software cursors again";
+             EXPECT_TRUE(pause->GetProperty("WasInputBlocked").GetBool());
+         }},
+        {"a press on Resume released after the resume", [] {},
+         [&] {
+             PausedFrame(550, 550, Left);
+             // The pause scene ends itself while the button is still held.
+             pause->Deactivate();
+             PausedFrame(550, 550, Left);
+         },
+         "Resume:MouseDown", true, [&] { EXPECT_EQ(game->GetMouseDownObject(), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropGame();
+        MakeGame();
+        MakeScenes();
+        c.before();
+        game->ShowPauseScreen();
+        c.during();
+        EXPECT_EQ(TakeEvents(), c.duringEvents);
+        if (game->IsPauseSceneActive()) {
+            ADD_FAILURE() << "the pause has not ended";
+            continue;
+        }
+        game->AddTypedCharacter('z');
+        Frame(150, 150, c.heldAtResume ? Left : 0);
+        Frame(150, 150, 0);
+        EXPECT_EQ(TakeEvents(), "A:CharPressed");
+        c.check();
+    }
+}
+
 TEST_F(GameInputTest, BlockedInputStopsMouseRoutingButNotTheKeyboard) {
     NoteMouse(a);
     a->SetFocusable(true);

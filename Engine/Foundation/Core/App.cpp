@@ -47,6 +47,14 @@ constexpr const char* InfoLevelAudioBackends[] = {
     "Pipewire",    "dummy audio",           "disk i/o audio",     " Writing to file [", " Reading from file [",
 };
 
+// SDL's keyboard state into KeyboardState.
+void ReadKeyboardState() {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    std::memset(KeyboardState, 0, KeyboardStateSize);
+    if (keys) std::memcpy(KeyboardState, keys, static_cast<size_t>(std::min(count, KeyboardStateSize)));
+}
+
 bool IsTrueOption(const char* value) {
     if (!value) return false;
     std::string text = value;
@@ -284,10 +292,7 @@ void UpdateApp(App& app, double dt) {
     socials->UpdateSocialAPIs();
     if (app.Active) {
         std::memcpy(PreviousKeyboardState, KeyboardState, KeyboardStateSize);
-        int count = 0;
-        const Uint8* keys = SDL_GetKeyboardState(&count);
-        std::memset(KeyboardState, 0, KeyboardStateSize);
-        if (keys) std::memcpy(KeyboardState, keys, static_cast<size_t>(std::min(count, KeyboardStateSize)));
+        ReadKeyboardState();
     }
     if (app.Paused) {
         app.Game->ProcessMouse();
@@ -358,6 +363,9 @@ void ResumeGame(App& app) {
     AppSoundEngine()->PauseDevice(false);
     app.Active = true;
     FrameTimerReset = true;
+    // The keys were not followed while inactive: the first update after this compares with the
+    // keys down now, so a key held through the pause or the focus change is not newly pressed.
+    ReadKeyboardState();
     if (app.Paused) app.Game->RestorePausedState();
     app.Paused = false;
 }

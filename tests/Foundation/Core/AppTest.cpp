@@ -246,6 +246,44 @@ TEST_F(AppLoop, FocusLostWithoutPauseScreenStopsUpdatesUntilTheFocusReturns) {
     EXPECT_TRUE(FrameTimerReset);
 }
 
+// The keys are not followed while the window is inactive. A key pressed then and still held at the
+// resume is not newly pressed at the first update after it; a key pressed after the resume is.
+TEST_F(AppLoop, AKeyHeldThroughTheResumeIsNotNewlyPressedAfterIt) {
+    // SDL's own array, as its event pump keeps it.
+    Uint8* keys = const_cast<Uint8*>(SDL_GetKeyboardState(nullptr));
+    constexpr int Held = SDL_SCANCODE_A;
+    constexpr int Later = SDL_SCANCODE_B;
+    const struct {
+        const char* name;
+        bool pauseScreen;
+    } cases[] = {{"the pause screen ends", true}, {"the focus returns without a pause screen", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cvDisablePauseScreen.Set(!c.pauseScreen);
+        Update({});
+        Update({AppEventFocusLost});
+        keys[Held] = 1;
+        if (c.pauseScreen) {
+            Update({});
+            game.pauseSceneActive = false;
+            Update({});
+        } else {
+            Update({AppEventFocusGained});
+        }
+        ASSERT_TRUE(app.Active);
+        Update({});
+        EXPECT_EQ(KeyboardState[Held], 1);
+        EXPECT_EQ(PreviousKeyboardState[Held], 1) << "held since before the resume";
+        keys[Later] = 1;
+        Update({});
+        EXPECT_EQ(KeyboardState[Later], 1);
+        EXPECT_EQ(PreviousKeyboardState[Later], 0) << "pressed after the resume";
+        keys[Held] = keys[Later] = 0;
+        Update({});
+        Update({});
+    }
+}
+
 TEST_F(AppLoop, QuitWhileInactiveResumesBeforeTheExit) {
     Update({AppEventFocusLost});
     const Journal quit = Update({AppEventQuit});
