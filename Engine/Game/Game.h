@@ -324,7 +324,11 @@ public:
     void SetMouseOverObject(Object* object) { MouseOverObject = object; }
     Object* GetMouseDownObject() const { return MouseDownObject; }
     void SetMouseDownObject(Object* object) { MouseDownObject = object; }
-    Object* GetKeyboardFocusObject() const { return KeyboardFocusObject; }
+    // While the frame loop's pause shows, the pause scene's focus: the game's waits for the resume.
+    Object* GetKeyboardFocusObject() const { return FrameLoopPaused ? PauseFocusObject : KeyboardFocusObject; }
+    // Sets the focus without its events (the scripts' setter); while the frame loop's pause shows,
+    // only to an object of the pause scene.
+    void SetKeyboardFocusObject(Object* object);
     int32_t GetBlockInputCounter() const { return BlockInputCounter; }
     // Never below 0.
     void SetBlockInputCounter(int32_t counter) { BlockInputCounter = counter < 0 ? 0 : counter; }
@@ -487,6 +491,8 @@ private:
     };
 
     void KeyboardStep();
+    // True, with a warning, for a game object while the frame loop's pause shows.
+    bool FocusRefusedWhilePaused(const Object* object) const;
     // Where keyboard focus is kept now: the pause scene's own while the frame loop's pause shows.
     Object*& FocusHolder() { return FrameLoopPaused ? PauseFocusObject : KeyboardFocusObject; }
     void RunExitToMainMenu();

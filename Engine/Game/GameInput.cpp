@@ -140,13 +140,19 @@ void Game::AddTypedCharacter(uint32_t character) {
     TypedCharacters.push_back(character);
 }
 
-void Game::FocusKeyboard(Object* object) {
+bool Game::FocusRefusedWhilePaused(const Object* object) const {
     // The game's objects take no focus while the frame loop's pause shows: theirs waits for the resume.
-    if (FrameLoopPaused && object && !IsInPauseScene(object)) {
-        LogWarning("Object `%s` cannot take the keyboard focus while the pause screen shows",
-                   object->GetPath().c_str());
-        return;
-    }
+    if (!FrameLoopPaused || !object || IsInPauseScene(object)) return false;
+    LogWarning("Object `%s` cannot take the keyboard focus while the pause screen shows", object->GetPath().c_str());
+    return true;
+}
+
+void Game::SetKeyboardFocusObject(Object* object) {
+    if (!FocusRefusedWhilePaused(object)) FocusHolder() = object;
+}
+
+void Game::FocusKeyboard(Object* object) {
+    if (FocusRefusedWhilePaused(object)) return;
     Object*& focus = FocusHolder();
     if (object == focus) return;
     LoseKeyboardFocus(true);

@@ -381,6 +381,21 @@ TEST_F(GameInputPauseTest, NothingGivenToThePauseReachesTheGame) {
              EXPECT_TRUE(
                  Warned("Object `/Room/B` cannot take the keyboard focus while the pause screen shows"));
          }},
+        {"the scripts' focus is the pause's while it shows", [&] { b->SetFocusable(true); },
+         [&] {
+             Run("Game.SetKeyboardFocusObject('/', '/Room/B')");
+             Run("Game.SetKeyboardFocusObject('/', '/Pause/Field')");
+             EXPECT_EQ(Eval("Scriptable.GetPath(Game.GetKeyboardFocusObject('/'))"), "/Pause/Field");
+             game->AddTypedCharacter('y');
+             PausedFrame(550, 550, 0);
+             ClickResume();
+         },
+         "Field:CharPressed Field:FocusLost " + clickResume, false,
+         [&] {
+             EXPECT_EQ(game->GetKeyboardFocusObject(), a);
+             EXPECT_TRUE(
+                 Warned("Object `/Room/B` cannot take the keyboard focus while the pause screen shows"));
+         }},
         {"the focus is lost again: the first values set aside stay",
          [&] {
              game->BlockInput();

@@ -168,7 +168,7 @@ constexpr ScriptFunction GameFunctions[] = {
     Bind<"GetMouseOverObject", &Game::GetMouseOverObject>(),
     Bind<"GetMouseDownObject", &Game::GetMouseDownObject>(),
     Bind<"GetKeyboardFocusObject", &Game::GetKeyboardFocusObject>(),
-    Bind<"SetKeyboardFocusObject", +[](Game& game, Object* object) { game.KeyboardFocusObject = object; }>(),
+    Bind<"SetKeyboardFocusObject", &Game::SetKeyboardFocusObject>(),
     Bind<"FocusKeyboard", &Game::FocusKeyboard>(),
     Bind<"LoseKeyboardFocus", &Game::LoseKeyboardFocus>(),
     Bind<"StartTextInput", +[](Game&) { SDL_StartTextInput(); }>(),
