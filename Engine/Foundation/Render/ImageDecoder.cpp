@@ -69,11 +69,14 @@ struct JpegErrorManager {
 // Corrupt-data warnings are not worth a line each; the picture decodes as well as it can.
 void JpegOutputMessage(j_common_ptr) {}
 
-// A stream that ends early is the exception: the library would make up the rest of the picture as
-// grey, at the full cost of the size its header declares, so it is a failed read.
+// Picture data that is missing is the exception: the library would make up the rest of the picture
+// as grey, at the full cost of the size its header declares, so it is a failed read. That is a scan
+// whose data stops at a marker (a real one, or the end marker the memory source puts after the last
+// byte) while blocks are still owed. Running out of bytes alone is not: the decoder reads ahead past
+// the last scan's data, and looks for an end marker a file may lack.
 void JpegEmitMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
-    if (info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+    if (info->err->msg_code == JWRN_HIT_MARKER) info->err->error_exit(info);
     ++info->err->num_warnings;
 }
 
