@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(Failure
 
 // What a small file may cost: a picture over the size the engine takes ends right after its header,
 // before anything is allocated or decoded by it; a JPEG scan whose data ends early (at the end of the
-// file or at a marker), or more scans than any encoder writes, is a failed read. Pictures at the
-// limits still decode.
+// file or at a marker), or more scans than any encoder writes, is a failed read; a PNG's stream is
+// read no further than its rows need. Pictures at the limits still decode.
 struct LimitCase {
     const char* name;
     std::function<Bytes()> make;
@@ -298,6 +298,7 @@ Bytes LargestWithFirstScan(const Bytes& jpeg, const Bytes& tail) {
     return out;
 }
 const Bytes EndMarker{0xFF, 0xD9};
+constexpr size_t FewMegabytes = size_t(4) << 20;
 
 const LimitCase LimitCases[] = {
     {"JpegWiderThanTheEngineTakes", [] { return EncodeJpeg(8193, 2, 1, GreyRows(8193, 2)); }, IMGT},
@@ -380,6 +381,16 @@ const LimitCase LimitCases[] = {
     {"ProgressiveJpegOfTheLargestSideOfAHundredEmptyScans",
      [] { return WithEmptyScans(WithFrameSize(ManyScanGreyJpeg(100), MaxPictureSide, MaxPictureSide)); },
      IMGQ},
+    // The chunk after the rows' data holds the surplus and has a wrong CRC: reading it is a failure.
+    {"PngWithSurplusAfterItsRows",
+     [] {
+         return PngWithSurplus(16, 16, PNG_COLOR_TYPE_RGBA, MakeSamples(16, 16, 4, PatternPixel), false,
+                               FewMegabytes, true);
+     },
+     0, 16, [] { return RgbaPng(16, 16); }},
+    {"InterlacedPngWithSurplusAfterItsRows",
+     [] { return PngWithSurplus(13, 11, PNG_COLOR_TYPE_RGB, RgbRows(13, 11), true, FewMegabytes, true); }, 0,
+     13, [] { return EncodePng(13, 11, PNG_COLOR_TYPE_RGB, 8, RgbRows(13, 11)); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderLimits, ::testing::ValuesIn(LimitCases),
