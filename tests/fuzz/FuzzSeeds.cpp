@@ -54,11 +54,15 @@ void ImageSeeds() {
     Seed("fuzz_image", "rgb.jpg", jpeg);
     Seed("fuzz_image", "grey.jpg", EncodeJpeg(w, h, 1, MakeSamples(w, h, 1, PatternPixel), 70));
     // The decoder's limits: a header over the largest side; the largest side, in a picture two rows
-    // high whose stream ends after its first scan header; as many scans as are read.
+    // high whose stream ends after its first scan header; as many scans as are read; a JPEG without
+    // its end marker; an interlaced PNG whose stream goes on after its rows.
     Seed("fuzz_image", "huge-header.jpg", ProgressiveGreyJpeg(19018, false));
     Seed("fuzz_image", "widest-cut.jpg",
          CutAfterFirstScanHeader(ProgressiveJpeg(MaxPictureSide, 2, 1, Bytes(MaxPictureSide * 2, 90))));
     Seed("fuzz_image", "most-scans.jpg", ManyScanGreyJpeg(100));
+    Seed("fuzz_image", "no-end-marker.jpg", Bytes(jpeg.begin(), jpeg.end() - 2));
+    Seed("fuzz_image", "surplus.png",
+         PngWithSurplus(w, h, PNG_COLOR_TYPE_RGBA, MakeSamples(w, h, 4, PatternPixel), true, 1 << 16, false));
     // Pictures of more than 128 rows and columns: the fuzzer tells a loop's turns apart only up to
     // 128, so a larger picture brings nothing new and is not kept to be mutated further. Large
     // pictures cost up to seconds each under the sanitizers.

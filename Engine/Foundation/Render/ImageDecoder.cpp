@@ -1,5 +1,5 @@
-// Image decoding: PNG through libpng's simplified reader, JPEG through libjpeg-turbo, and the
-// engine's image container, with optional power-of-two canvas and edge replication.
+// Image decoding: PNG through libpng, JPEG through libjpeg-turbo, and the engine's image
+// container, with optional power-of-two canvas and edge replication.
 #include "Engine/Foundation/Render/ImageDecoder.h"
 
 #include "Engine/Foundation/Core/File.h"
@@ -69,11 +69,14 @@ struct JpegErrorManager {
 // Corrupt-data warnings are not worth a line each; the picture decodes as well as it can.
 void JpegOutputMessage(j_common_ptr) {}
 
-// A stream that ends early is the exception: the library would make up the rest of the picture as
-// grey, at the full cost of the size its header declares, so it is a failed read.
+// Picture data that is missing is the exception: the library would make up the rest of the picture
+// as grey, at the full cost of the size its header declares, so it is a failed read. That is a scan
+// whose data stops at a marker (a real one, or the end marker the memory source puts after the last
+// byte) while blocks are still owed. Running out of bytes alone is not: the decoder reads ahead past
+// the last scan's data, and looks for an end marker a file may lack.
 void JpegEmitMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
-    if (info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+    if (info->err->msg_code == JWRN_HIT_MARKER) info->err->error_exit(info);
     ++info->err->num_warnings;
 }
 
@@ -182,10 +185,7 @@ enum class PngLayout {
     GreyOnly,        // 8-bit grey, read as grey
 };
 
-// The IHDR chunk always comes first, so the layout can be read from fixed offsets.
-bool PngLayoutAccepted(const uint8_t* data, size_t size, PngLayout layout) {
-    if (size < 33) return false;
-    const uint8_t depth = data[24], colourType = data[25];
+bool PngLayoutAccepted(int depth, int colourType, PngLayout layout) {
     if (depth != 8) return false;
     switch (layout) {
     case PngLayout::AnyOpaqueOrRgba:
@@ -207,49 +207,129 @@ struct PngResult {
     bool alpha = false; // an alpha channel or a tRNS chunk
 };
 
+// Like JpegJob, everything the reading touches lives outside the frame that calls setjmp.
+struct PngJob {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+    PngLayout layout = PngLayout::AnyOpaqueOrRgba;
+    uint32_t flags = 0;
+    uint32_t expectedWidth = 0, expectedHeight = 0; // 0: any size
+    const ImageAllocator* allocator = nullptr;
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool interlaced = false;
+    bool readingRows = false;
+    bool rowsComplete = false;
+    PngResult out;
+};
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void PngIgnoreWarning(png_structp, png_const_charp) {}
+
+// After the last row libpng inflates whatever the stream holds behind the rows, however much, only
+// to throw it away and find the stream's end. The picture needs none of it, so the bytes stop there.
+void PngReadBytes(png_structp png, png_bytep into, size_t length) {
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (job->readingRows && (job->interlaced ? png_get_current_pass_number(png) >= 7
+                                             : png_get_current_row_number(png) >= job->out.height)) {
+        job->rowsComplete = true;
+        png_error(png, "rows complete");
+    }
+    if (length > job->size - job->offset) png_error(png, "read beyond the end of the data");
+    std::memcpy(into, job->data + job->offset, length);
+    job->offset += length;
+}
+
+void EndPngJob(PngJob* job, ResultCode code) {
+    job->out.code = code;
+    png_destroy_read_struct(&job->png, &job->info, nullptr);
+}
+
+// The transforms are those of libpng's simplified reader for 8-bit sRGB output, so pixels come out
+// as they did through it; only the end of the stream is left unread.
+void RunPngJob(PngJob* job) {
+    PngResult& out = job->out;
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngIgnoreWarning);
+    if (job->png) job->info = png_create_info_struct(job->png);
+    if (!job->info) {
+        EndPngJob(job, IMGQ);
+        return;
+    }
+    if (setjmp(png_jmpbuf(job->png))) {
+        if (job->rowsComplete) {
+            EndPngJob(job, 0);
+            return;
+        }
+        if (out.pixels) job->allocator->release(out.pixels);
+        out.pixels = nullptr;
+        EndPngJob(job, IMGQ);
+        return;
+    }
+    png_set_benign_errors(job->png, 1);
+    png_set_read_fn(job->png, job, PngReadBytes);
+    png_read_info(job->png, job->info);
+    out.width = png_get_image_width(job->png, job->info);
+    out.height = png_get_image_height(job->png, job->info);
+    // Reading the rows allocates and inflates by the header's size.
+    if (!PictureSizeAccepted(out.width, out.height)) {
+        EndPngJob(job, IMGT);
+        return;
+    }
+    const int colourType = png_get_color_type(job->png, job->info);
+    if (!PngLayoutAccepted(png_get_bit_depth(job->png, job->info), colourType, job->layout) ||
+        (job->expectedWidth && (out.width != job->expectedWidth || out.height != job->expectedHeight))) {
+        EndPngJob(job, IMGR);
+        return;
+    }
+    const bool grey = job->layout == PngLayout::GreyOnly;
+    const uint32_t channels = grey ? 1 : 4;
+    out.alpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(job->png, job->info, PNG_INFO_tRNS);
+    if (!grey) {
+        png_set_expand(job->png);
+        if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job->png);
+        if (!out.alpha) png_set_add_alpha(job->png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(job->png);
+    }
+    png_set_alpha_mode_fixed(job->png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    job->interlaced = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
+    const int passes = png_set_interlace_handling(job->png);
+    png_read_update_info(job->png, job->info);
+    if (png_get_rowbytes(job->png, job->info) != size_t(out.width) * channels) {
+        EndPngJob(job, IMGQ);
+        return;
+    }
+    if (!ChooseCanvas(out.width, out.height, grey ? 0 : job->flags, out.canvas) ||
+        !(out.pixels = AllocatePixels(*job->allocator, out.canvas, channels))) {
+        EndPngJob(job, IMGT);
+        return;
+    }
+    const size_t stride = size_t(out.canvas.width) * channels;
+    job->readingRows = true;
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < out.height; ++y)
+            png_read_row(job->png, out.pixels + y * stride, nullptr);
+    EndPngJob(job, 0);
+}
+
 // Reads a PNG stream into a new block with canvas-wide rows. With expected sizes (nonzero)
 // the stream must have exactly that picture size.
 PngResult ReadPng(const uint8_t* data, size_t size, PngLayout layout, uint32_t flags, uint32_t expectedWidth,
                   uint32_t expectedHeight, const ImageAllocator& allocator) {
-    PngResult out;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
-        out.code = IMGQ;
-        return out;
-    }
-    // Reading the rows allocates and inflates by the header's size.
-    if (!PictureSizeAccepted(image.width, image.height)) {
-        png_image_free(&image);
-        out.code = IMGT;
-        return out;
-    }
-    const bool grey = layout == PngLayout::GreyOnly;
-    const uint32_t channels = grey ? 1 : 4;
-    if (!PngLayoutAccepted(data, size, layout) ||
-        (expectedWidth && (image.width != expectedWidth || image.height != expectedHeight))) {
-        png_image_free(&image);
-        out.code = IMGR;
-        return out;
-    }
-    out.width = image.width;
-    out.height = image.height;
-    out.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    if (!ChooseCanvas(out.width, out.height, grey ? 0 : flags, out.canvas) ||
-        !(out.pixels = AllocatePixels(allocator, out.canvas, channels))) {
-        png_image_free(&image);
-        out.code = IMGT;
-        return out;
-    }
-    image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_BGRA;
-    const png_int_32 stride = png_int_32(out.canvas.width * channels);
-    if (!png_image_finish_read(&image, nullptr, out.pixels, stride, nullptr)) {
-        allocator.release(out.pixels);
-        out.pixels = nullptr;
-        out.code = IMGQ;
-    }
-    return out;
+    PngJob job;
+    job.data = data;
+    job.size = size;
+    job.layout = layout;
+    job.flags = flags;
+    job.expectedWidth = expectedWidth;
+    job.expectedHeight = expectedHeight;
+    job.allocator = &allocator;
+    RunPngJob(&job);
+    return job.out;
 }
 
 // ---- decoders by source ----

@@ -231,13 +231,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderFailure, ::testing::ValuesIn(Failure
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a small file may cost: a picture over the size the engine takes ends right after its header,
-// before anything is allocated or decoded by it; a JPEG stream that ends early, or that has more
-// scans than any encoder writes, is a failed read. Pictures at the limits still decode.
+// before anything is allocated or decoded by it; a JPEG scan whose data ends early (at the end of the
+// file or at a marker), or more scans than any encoder writes, is a failed read; a PNG's stream is
+// read no further than its rows need. Pictures at the limits still decode.
 struct LimitCase {
     const char* name;
     std::function<Bytes()> make;
     ResultCode expected;
     uint32_t width = 0; // of a decoded picture
+    // When set, a picture that decodes to the same pixels.
+    std::function<Bytes()> same = nullptr;
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) {
@@ -257,6 +260,20 @@ TEST_P(ImageDecoderLimits, RefuseWhatNoPictureNeeds) {
     if (c.expected == IMGT) {
         EXPECT_EQ(trackedRequests, 0) << "allocated before the size was refused";
     }
+    if (c.same && image.pixels) {
+        ImageDescriptor want;
+        const Bytes other = c.same();
+        ASSERT_EQ(DecodeImageMemory(want, other.data(), other.size(), ImageDecodePowerOfTwo, &Tracked), 0u);
+        ASSERT_EQ(want.width, image.width);
+        ASSERT_EQ(want.height, image.height);
+        ASSERT_EQ(want.channels, image.channels);
+        for (uint32_t y = 0; y < image.height; ++y)
+            ASSERT_EQ(std::memcmp(Pixel(0, y), want.pixels + size_t(y) * want.canvasWidth * want.channels,
+                                  size_t(image.width) * image.channels),
+                      0)
+                << "row " << y;
+        FreeImageDescriptor(want, &Tracked);
+    }
 }
 
 Bytes GreyRows(uint32_t w, uint32_t h) {
@@ -265,6 +282,23 @@ Bytes GreyRows(uint32_t w, uint32_t h) {
 Bytes RgbRows(uint32_t w, uint32_t h) {
     return MakeSamples(w, h, 3, PatternPixel);
 }
+Bytes WithoutEndMarker(Bytes jpeg) {
+    if (jpeg.size() < 2 || jpeg[jpeg.size() - 2] != 0xFF || jpeg[jpeg.size() - 1] != 0xD9) {
+        ADD_FAILURE() << "the JPEG does not end with its end marker";
+        return jpeg;
+    }
+    const size_t size = jpeg.size() - 2;
+    return Prefix(std::move(jpeg), size);
+}
+// A picture of the largest side whose first scan's data is `tail`, which ends at a marker: the
+// library would make up the whole picture.
+Bytes LargestWithFirstScan(const Bytes& jpeg, const Bytes& tail) {
+    Bytes out = CutAfterFirstScanHeader(WithFrameSize(jpeg, MaxPictureSide, MaxPictureSide));
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+const Bytes EndMarker{0xFF, 0xD9};
+constexpr size_t FewMegabytes = size_t(4) << 20;
 
 const LimitCase LimitCases[] = {
     {"JpegWiderThanTheEngineTakes", [] { return EncodeJpeg(8193, 2, 1, GreyRows(8193, 2)); }, IMGT},
@@ -312,6 +346,51 @@ const LimitCase LimitCases[] = {
     {"JpegOfAsManyScansAsTheEngineReads", [] { return ManyScanGreyJpeg(100); }, 0, 8},
     {"OrdinaryProgressiveJpeg", [] { return ProgressiveJpeg(40, 24, 3, RgbRows(40, 24)); }, 0, 40},
     {"OrdinaryProgressiveGreyJpeg", [] { return ProgressiveJpeg(24, 40, 1, GreyRows(24, 40)); }, 0, 24},
+    // Every scan's data is there: a missing end marker is no loss.
+    {"JpegWithoutItsEndMarker", [] { return WithoutEndMarker(EncodeJpeg(40, 24, 3, RgbRows(40, 24), 90)); },
+     0, 40, [] { return EncodeJpeg(40, 24, 3, RgbRows(40, 24), 90); }},
+    {"ProgressiveJpegWithoutItsEndMarker",
+     [] { return WithoutEndMarker(ProgressiveJpeg(40, 24, 3, RgbRows(40, 24))); }, 0, 40,
+     [] { return ProgressiveJpeg(40, 24, 3, RgbRows(40, 24)); }},
+    {"JpegWithRestartsWithoutItsEndMarker",
+     [] { return WithoutEndMarker(RestartJpeg(40, 24, 3, RgbRows(40, 24), 1, false)); }, 0, 40,
+     [] { return RestartJpeg(40, 24, 3, RgbRows(40, 24), 1, false); }},
+    {"ProgressiveGreyJpegWithRestartsWithoutItsEndMarker",
+     [] { return WithoutEndMarker(RestartJpeg(24, 40, 1, GreyRows(24, 40), 2, true)); }, 0, 24,
+     [] { return RestartJpeg(24, 40, 1, GreyRows(24, 40), 2, true); }},
+    // A scan whose data stops at a marker while the picture still needs blocks: the rest would be
+    // made up as grey.
+    {"JpegOfTheLargestSideWhoseScanStopsAtItsEndMarker",
+     [] {
+         return LargestWithFirstScan(FlatJpeg(8, 8, {9, 99, 199, 255}), EndMarker);
+     },
+     IMGQ},
+    {"JpegOfTheLargestSideWhoseScanStopsAtJunkAndItsEndMarker",
+     [] {
+         return LargestWithFirstScan(FlatJpeg(8, 8, {9, 99, 199, 255}),
+                                     {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0x01, 0xFF, 0xD9});
+     },
+     IMGQ},
+    {"JpegOfTheLargestSideWhoseScanStopsAtARestartMarker",
+     [] {
+         return LargestWithFirstScan(RestartJpeg(8, 8, 3, RgbRows(8, 8), 1, false), {0xFF, 0xD0, 0xFF, 0xD9});
+     },
+     IMGQ},
+    {"ProgressiveJpegOfTheLargestSideWhoseScanStopsAtItsEndMarker",
+     [] { return LargestWithFirstScan(ProgressiveGreyJpeg(0, false), EndMarker); }, IMGQ},
+    {"ProgressiveJpegOfTheLargestSideOfAHundredEmptyScans",
+     [] { return WithEmptyScans(WithFrameSize(ManyScanGreyJpeg(100), MaxPictureSide, MaxPictureSide)); },
+     IMGQ},
+    // The chunk after the rows' data holds the surplus and has a wrong CRC: reading it is a failure.
+    {"PngWithSurplusAfterItsRows",
+     [] {
+         return PngWithSurplus(16, 16, PNG_COLOR_TYPE_RGBA, MakeSamples(16, 16, 4, PatternPixel), false,
+                               FewMegabytes, true);
+     },
+     0, 16, [] { return RgbaPng(16, 16); }},
+    {"InterlacedPngWithSurplusAfterItsRows",
+     [] { return PngWithSurplus(13, 11, PNG_COLOR_TYPE_RGB, RgbRows(13, 11), true, FewMegabytes, true); }, 0,
+     13, [] { return EncodePng(13, 11, PNG_COLOR_TYPE_RGB, 8, RgbRows(13, 11)); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageDecoderLimits, ::testing::ValuesIn(LimitCases),
