@@ -2,9 +2,8 @@
 // wide-string functions on 16-bit units.
 #include "Engine/Foundation/Core/SDLAdditions.h"
 
+#include "Engine/Foundation/Core/PngReader.h"
 #include "Platform/System/FileMapping.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,26 +54,21 @@ void PutPixel(SDL_Surface* surface, int x, int y, uint8_t b, uint8_t g, uint8_t 
 }
 
 SDL_Surface* DecodePngImage(const Bytes& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, image.Data(), image.Size())) {
-        SDL_SetError("Could not decode cursor image: %s", png.message);
+    PngReader reader(image.Data(), image.Size());
+    PngHeader header;
+    if (!reader.ReadHeader(header)) {
+        SDL_SetError("Could not decode cursor image: %s", reader.Failure());
         return nullptr;
     }
-    if (png.width == 0 || png.height == 0 || png.width > MaximumCursorSide ||
-        png.height > MaximumCursorSide) {
-        png_image_free(&png);
-        SDL_SetError("Cursor image of %ux%u pixels is not supported", png.width, png.height);
+    if (header.width == 0 || header.height == 0 || header.width > MaximumCursorSide ||
+        header.height > MaximumCursorSide) {
+        SDL_SetError("Cursor image of %ux%u pixels is not supported", header.width, header.height);
         return nullptr;
     }
-    png.format = PNG_FORMAT_BGRA;
-    SDL_Surface* surface = NewCursorSurface(static_cast<int>(png.width), static_cast<int>(png.height));
-    if (!surface) {
-        png_image_free(&png);
-        return nullptr;
-    }
-    if (!png_image_finish_read(&png, nullptr, surface->pixels, surface->pitch, nullptr)) {
-        SDL_SetError("Could not decode cursor image: %s", png.message);
+    SDL_Surface* surface = NewCursorSurface(static_cast<int>(header.width), static_cast<int>(header.height));
+    if (!surface) return nullptr;
+    if (!reader.ReadBgraRows(static_cast<uint8_t*>(surface->pixels), size_t(surface->pitch))) {
+        SDL_SetError("Could not decode cursor image: %s", reader.Failure());
         SDL_FreeSurface(surface);
         return nullptr;
     }

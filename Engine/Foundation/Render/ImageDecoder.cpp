@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Render/ImageDecoder.h"
 
 #include "Engine/Foundation/Core/File.h"
+#include "Engine/Foundation/Core/PngReader.h"
 
 #include <png.h>
 
@@ -207,129 +208,44 @@ struct PngResult {
     bool alpha = false; // an alpha channel or a tRNS chunk
 };
 
-// Like JpegJob, everything the reading touches lives outside the frame that calls setjmp.
-struct PngJob {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t offset = 0;
-    PngLayout layout = PngLayout::AnyOpaqueOrRgba;
-    uint32_t flags = 0;
-    uint32_t expectedWidth = 0, expectedHeight = 0; // 0: any size
-    const ImageAllocator* allocator = nullptr;
-
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    bool interlaced = false;
-    bool readingRows = false;
-    bool rowsComplete = false;
-    PngResult out;
-};
-
-[[noreturn]] void PngFail(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
-void PngIgnoreWarning(png_structp, png_const_charp) {}
-
-// After the last row libpng inflates whatever the stream holds behind the rows, however much, only
-// to throw it away and find the stream's end. The picture needs none of it, so the bytes stop there.
-void PngReadBytes(png_structp png, png_bytep into, size_t length) {
-    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    if (job->readingRows && (job->interlaced ? png_get_current_pass_number(png) >= 7
-                                             : png_get_current_row_number(png) >= job->out.height)) {
-        job->rowsComplete = true;
-        png_error(png, "rows complete");
-    }
-    if (length > job->size - job->offset) png_error(png, "read beyond the end of the data");
-    std::memcpy(into, job->data + job->offset, length);
-    job->offset += length;
-}
-
-void EndPngJob(PngJob* job, ResultCode code) {
-    job->out.code = code;
-    png_destroy_read_struct(&job->png, &job->info, nullptr);
-}
-
-// The transforms are those of libpng's simplified reader for 8-bit sRGB output, so pixels come out
-// as they did through it; only the end of the stream is left unread.
-void RunPngJob(PngJob* job) {
-    PngResult& out = job->out;
-    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngIgnoreWarning);
-    if (job->png) job->info = png_create_info_struct(job->png);
-    if (!job->info) {
-        EndPngJob(job, IMGQ);
-        return;
-    }
-    if (setjmp(png_jmpbuf(job->png))) {
-        if (job->rowsComplete) {
-            EndPngJob(job, 0);
-            return;
-        }
-        if (out.pixels) job->allocator->release(out.pixels);
-        out.pixels = nullptr;
-        EndPngJob(job, IMGQ);
-        return;
-    }
-    png_set_benign_errors(job->png, 1);
-    png_set_read_fn(job->png, job, PngReadBytes);
-    png_read_info(job->png, job->info);
-    out.width = png_get_image_width(job->png, job->info);
-    out.height = png_get_image_height(job->png, job->info);
-    // Reading the rows allocates and inflates by the header's size.
-    if (!PictureSizeAccepted(out.width, out.height)) {
-        EndPngJob(job, IMGT);
-        return;
-    }
-    const int colourType = png_get_color_type(job->png, job->info);
-    if (!PngLayoutAccepted(png_get_bit_depth(job->png, job->info), colourType, job->layout) ||
-        (job->expectedWidth && (out.width != job->expectedWidth || out.height != job->expectedHeight))) {
-        EndPngJob(job, IMGR);
-        return;
-    }
-    const bool grey = job->layout == PngLayout::GreyOnly;
-    const uint32_t channels = grey ? 1 : 4;
-    out.alpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(job->png, job->info, PNG_INFO_tRNS);
-    if (!grey) {
-        png_set_expand(job->png);
-        if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job->png);
-        if (!out.alpha) png_set_add_alpha(job->png, 0xFF, PNG_FILLER_AFTER);
-        png_set_bgr(job->png);
-    }
-    png_set_alpha_mode_fixed(job->png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-    job->interlaced = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
-    const int passes = png_set_interlace_handling(job->png);
-    png_read_update_info(job->png, job->info);
-    if (png_get_rowbytes(job->png, job->info) != size_t(out.width) * channels) {
-        EndPngJob(job, IMGQ);
-        return;
-    }
-    if (!ChooseCanvas(out.width, out.height, grey ? 0 : job->flags, out.canvas) ||
-        !(out.pixels = AllocatePixels(*job->allocator, out.canvas, channels))) {
-        EndPngJob(job, IMGT);
-        return;
-    }
-    const size_t stride = size_t(out.canvas.width) * channels;
-    job->readingRows = true;
-    for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < out.height; ++y)
-            png_read_row(job->png, out.pixels + y * stride, nullptr);
-    EndPngJob(job, 0);
-}
-
 // Reads a PNG stream into a new block with canvas-wide rows. With expected sizes (nonzero)
 // the stream must have exactly that picture size.
 PngResult ReadPng(const uint8_t* data, size_t size, PngLayout layout, uint32_t flags, uint32_t expectedWidth,
                   uint32_t expectedHeight, const ImageAllocator& allocator) {
-    PngJob job;
-    job.data = data;
-    job.size = size;
-    job.layout = layout;
-    job.flags = flags;
-    job.expectedWidth = expectedWidth;
-    job.expectedHeight = expectedHeight;
-    job.allocator = &allocator;
-    RunPngJob(&job);
-    return job.out;
+    PngResult out;
+    PngReader reader(data, size);
+    PngHeader header;
+    if (!reader.ReadHeader(header)) {
+        out.code = IMGQ;
+        return out;
+    }
+    out.width = header.width;
+    out.height = header.height;
+    // Reading the rows allocates and inflates by the header's size.
+    if (!PictureSizeAccepted(out.width, out.height)) {
+        out.code = IMGT;
+        return out;
+    }
+    if (!PngLayoutAccepted(header.bitDepth, header.colourType, layout) ||
+        (expectedWidth && (out.width != expectedWidth || out.height != expectedHeight))) {
+        out.code = IMGR;
+        return out;
+    }
+    const bool grey = layout == PngLayout::GreyOnly;
+    const uint32_t channels = grey ? 1 : 4;
+    out.alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) || header.transparencyChunk;
+    if (!ChooseCanvas(out.width, out.height, grey ? 0 : flags, out.canvas) ||
+        !(out.pixels = AllocatePixels(allocator, out.canvas, channels))) {
+        out.code = IMGT;
+        return out;
+    }
+    const size_t stride = size_t(out.canvas.width) * channels;
+    if (!(grey ? reader.ReadGreyRows(out.pixels, stride) : reader.ReadBgraRows(out.pixels, stride))) {
+        allocator.release(out.pixels);
+        out.pixels = nullptr;
+        out.code = IMGQ;
+    }
+    return out;
 }
 
 // ---- decoders by source ----

@@ -2,6 +2,7 @@
 // and the wide-string functions on 16-bit units.
 #include "Engine/Foundation/Core/SDLAdditions.h"
 #include "fixtures/FileTestSupport.h"
+#include "fixtures/ImageFixtures.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -332,6 +333,30 @@ TEST(CursorFile, PngImagesAreDecoded) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(d.At(x, y), argb(x, y)) << x << "," << y;
+}
+
+// A PNG's stream may go on behind its rows: none of that is read, so a reader that takes it (its
+// chunk's CRC is wrong here) fails, and one that inflates it spends the time of its size.
+TEST(CursorFile, APngIsReadUpToItsLastRow) {
+    std::vector<uint8_t> samples;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            samples.insert(samples.end(), {uint8_t(x * 12), uint8_t(y * 25), 0x40, uint8_t(255 - x)});
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+        const std::vector<uint8_t> png =
+            Fixtures::PngWithSurplus(20, 10, PNG_COLOR_TYPE_RGBA, samples, interlaced, 4 << 20, true);
+        Decoded d;
+        ASSERT_TRUE(Decode(IconDirectory(2, {{0, 0, 3, 7, std::string(png.begin(), png.end())}}), d)) << SDL_GetError();
+        ASSERT_EQ(d.width, 20);
+        ASSERT_EQ(d.height, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const uint8_t* p = samples.data() + (y * 20 + x) * 4;
+                ASSERT_EQ(d.At(x, y), uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
+                    << x << "," << y;
+            }
+    }
 }
 
 TEST(CursorFile, TheImageNearestThirtyTwoPixelsIsChosen) {

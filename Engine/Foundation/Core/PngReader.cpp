@@ -1,0 +1,127 @@
+// libpng's sequential reader over a block of memory, stopped after the last row.
+#include "Engine/Foundation/Core/PngReader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace ZYL {
+
+// Everything the reading touches lives here, outside the frames that call setjmp, so its values
+// are well defined after a longjmp.
+struct PngReader::State {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool headerRead = false;
+    bool interlaced = false;
+    uint32_t height = 0;
+    bool readingRows = false;
+    bool rowsComplete = false;
+    char failure[160] = "";
+};
+
+namespace {
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngReader::State*>(png_get_error_ptr(png));
+    std::strncpy(state->failure, message ? message : "", sizeof state->failure - 1);
+    png_longjmp(png, 1);
+}
+
+void PngIgnoreWarning(png_structp, png_const_charp) {}
+
+void PngReadBytes(png_structp png, png_bytep into, size_t length) {
+    auto* state = static_cast<PngReader::State*>(png_get_io_ptr(png));
+    if (state->readingRows && (state->interlaced ? png_get_current_pass_number(png) >= 7
+                                                 : png_get_current_row_number(png) >= state->height)) {
+        state->rowsComplete = true;
+        png_error(png, "rows complete");
+    }
+    if (length > state->size - state->offset) png_error(png, "Read beyond the end of the data");
+    std::memcpy(into, state->data + state->offset, length);
+    state->offset += length;
+}
+
+} // namespace
+
+PngReader::PngReader(const uint8_t* data, size_t size) : state(std::make_unique<State>()) {
+    state->data = data;
+    state->size = data ? size : 0;
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), PngFail, PngIgnoreWarning);
+    if (state->png) state->info = png_create_info_struct(state->png);
+    if (!state->info) {
+        png_destroy_read_struct(&state->png, nullptr, nullptr);
+        std::strcpy(state->failure, "Out of memory");
+        return;
+    }
+    png_set_benign_errors(state->png, 1);
+    png_set_read_fn(state->png, state.get(), PngReadBytes);
+}
+
+PngReader::~PngReader() {
+    if (state->png) png_destroy_read_struct(&state->png, &state->info, nullptr);
+}
+
+bool PngReader::ReadHeader(PngHeader& header) {
+    State& s = *state;
+    if (!s.png || s.headerRead) return false;
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_read_info(s.png, s.info);
+    s.headerRead = true;
+    s.height = png_get_image_height(s.png, s.info);
+    s.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
+    header.width = png_get_image_width(s.png, s.info);
+    header.height = s.height;
+    header.bitDepth = png_get_bit_depth(s.png, s.info);
+    header.colourType = png_get_color_type(s.png, s.info);
+    header.transparencyChunk = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    return true;
+}
+
+bool PngReader::ReadBgraRows(uint8_t* first, size_t stride) {
+    return ReadRows(false, first, stride);
+}
+
+bool PngReader::ReadGreyRows(uint8_t* first, size_t stride) {
+    return ReadRows(true, first, stride);
+}
+
+bool PngReader::ReadRows(bool grey, uint8_t* first, size_t stride) {
+    State& s = *state;
+    if (!s.png || !s.headerRead || s.readingRows) return false;
+    // The rows are whole once the last one is: what follows them is never read.
+    if (setjmp(png_jmpbuf(s.png))) return s.rowsComplete;
+    const int colourType = png_get_color_type(s.png, s.info);
+    const uint32_t width = png_get_image_width(s.png, s.info);
+    if (grey) {
+        if (colourType != PNG_COLOR_TYPE_GRAY || png_get_bit_depth(s.png, s.info) != 8)
+            png_error(s.png, "Not an 8-bit grey picture");
+    } else {
+        png_set_expand(s.png);
+        png_set_scale_16(s.png);
+        if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(s.png);
+        if (!(colourType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(s.png, s.info, PNG_INFO_tRNS))
+            png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(s.png);
+    }
+    png_set_alpha_mode_fixed(s.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    const int passes = png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != size_t(width) * (grey ? 1 : 4))
+        png_error(s.png, "Unexpected row size");
+    s.readingRows = true;
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < s.height; ++y)
+            png_read_row(s.png, first + size_t(y) * stride, nullptr);
+    return true;
+}
+
+const char* PngReader::Failure() const {
+    return state->failure;
+}
+
+} // namespace ZYL
