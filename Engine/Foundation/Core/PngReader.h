@@ -12,8 +12,8 @@ namespace ZYL {
 struct PngHeader {
     uint32_t width = 0, height = 0;
     int bitDepth = 0;
-    int colourType = 0;              // PNG_COLOR_TYPE_*
-    bool transparencyChunk = false;  // tRNS
+    int colourType = 0;             // PNG_COLOR_TYPE_*
+    bool transparencyChunk = false; // tRNS
 };
 
 class PngReader {
