@@ -73,11 +73,13 @@ void JpegOutputMessage(j_common_ptr) {}
 // Picture data that is missing is the exception: the library would make up the rest of the picture
 // as grey, at the full cost of the size its header declares, so it is a failed read. That is a scan
 // whose data stops at a marker (a real one, or the end marker the memory source puts after the last
-// byte) while blocks are still owed. Running out of bytes alone is not: the decoder reads ahead past
-// the last scan's data, and looks for an end marker a file may lack.
+// byte) while blocks are still owed, and a progressive scan that continues coefficients whose first
+// scan never came. Running out of bytes alone is not: the decoder reads ahead past the last scan's
+// data, and looks for an end marker a file may lack.
 void JpegEmitMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
-    if (info->err->msg_code == JWRN_HIT_MARKER) info->err->error_exit(info);
+    const int code = info->err->msg_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION) info->err->error_exit(info);
     ++info->err->num_warnings;
 }
 

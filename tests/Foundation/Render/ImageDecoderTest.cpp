@@ -331,7 +331,10 @@ const LimitCase LimitCases[] = {
     {"ContainerWhosePayloadIsOverTheLimit",
      [] { return ContainerOf(ImageContainerJpeg, 8, 8, ProgressiveGreyJpeg(8193, false)); }, IMGT},
     // The stream ends where the first scan's data would begin: the rest would be made up as grey.
-    {"JpegCutAfterItsScanHeader", [] { return CutAfterFirstScanHeader(FlatJpeg(16, 16, {9, 99, 199, 255})); },
+    {"JpegCutAfterItsScanHeader",
+     [] {
+         return CutAfterFirstScanHeader(FlatJpeg(16, 16, {9, 99, 199, 255}));
+     },
      IMGQ},
     {"ProgressiveJpegOfTheLargestSideCutAfterItsFirstScanHeader",
      [] { return CutAfterFirstScanHeader(ProgressiveGreyJpeg(8192, false)); }, IMGQ},
@@ -381,6 +384,12 @@ const LimitCase LimitCases[] = {
     {"ProgressiveJpegOfTheLargestSideOfAHundredEmptyScans",
      [] { return WithEmptyScans(WithFrameSize(ManyScanGreyJpeg(100), MaxPictureSide, MaxPictureSide)); },
      IMGQ},
+    // Coefficients refined or sent after their first scan that never came: the library would make
+    // up what that scan owed, at the full cost of the picture.
+    {"ProgressiveJpegWithoutItsFirstScan",
+     [] { return WithoutScan(ProgressiveJpeg(24, 40, 1, GreyRows(24, 40)), 0); }, IMGQ},
+    {"ProgressiveJpegWithoutItsLastScan",
+     [] { return WithoutScan(ProgressiveJpeg(24, 40, 1, GreyRows(24, 40)), 5); }, 0, 24},
     // The chunk after the rows' data holds the surplus and has a wrong CRC: reading it is a failure.
     {"PngWithSurplusAfterItsRows",
      [] {
