@@ -1,7 +1,7 @@
 // The Game's load and save: new and saved games over a small game definition, the files a save
 // leaves in a profile folder, reading them back, failed writes and how they are seen, killed
-// saves, saved sub-scene names that would lead out of the data, "bytecode.dat", profiles,
-// variants, the exit to the main menu and the Game's record.
+// saves, saved sub-scene names that would lead out of the data or name a place in other letter
+// case, "bytecode.dat", profiles, variants, the exit to the main menu and the Game's record.
 #include "GameTestSupport.h"
 #include "fixtures/FailingRename.h"
 #include "fixtures/FolderSnapshot.h"
@@ -876,6 +876,48 @@ TEST_F(GameLoadSave, ASavedSubSceneNameNeverReachesADefinitionOutsideTheData) {
     EXPECT_EQ(SceneAt("/Locations/Hall/")->GetProperty("door").GetString(), "open")
         << "the rest of the save loads";
     EXPECT_NE(SceneAt("/Extra/"), nullptr);
+    EXPECT_TRUE(Fatals().empty());
+}
+
+// Scene files are found by the lower-cased path, so a saved game that lists a place in other
+// letter case names the place the game placed from its definition: the game's own list and the
+// locations' list both keep it under its own spelling, with its saved state, the current
+// location stays in the tree, and the next save lists it as the definition spells it.
+TEST_F(GameLoadSave, APlaceRespelledInASavedGameIsThePlaceItNames) {
+    WriteDefinition();
+    StartGame();
+    game->CreateProfile(0, "Ann");
+    SceneAt("/Locations/Hall/")->SetProperty("door", Property(String("open")));
+    game->SaveGame(true);
+    const std::string gameFile = Profile() + "scene-save.xml";
+    const std::string locationsFile = Profile() + "scene-Locations-save.xml";
+    auto respell = [](const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = ReadFile(file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, from.size(), to);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    respell(gameFile, "<e><![CDATA[Locations]]></>", "<e><![CDATA[locations]]></>");
+    respell(locationsFile, "<e><![CDATA[Hall]]></>", "<e><![CDATA[HALL]]></>");
+
+    DropGame();
+    StartGame();
+    game->LoadGame(true);
+    game->Update(0.0);
+    Scene* locations = SceneAt("/Locations/");
+    Scene* hall = SceneAt("/Locations/Hall/");
+    ASSERT_TRUE(locations && hall);
+    EXPECT_EQ(game->GetSubScenes(), (std::vector<Scene*>{locations, SceneAt("/Extra/")}));
+    EXPECT_EQ(locations->GetSubScenes(), std::vector<Scene*>{hall});
+    EXPECT_EQ(game->GetCurrentLocation(), hall);
+    EXPECT_EQ(hall->GetProperty("door").GetString(), "open") << "the saved state is read";
+    EXPECT_EQ(FindScriptable("/locations/"), nullptr);
+    EXPECT_EQ(FindScriptable("/Locations/HALL/"), nullptr);
+
+    game->SaveGame(true);
+    EXPECT_NE(ReadFile(gameFile).find("<e><![CDATA[Locations]]></>"), std::string::npos);
+    EXPECT_NE(ReadFile(locationsFile).find("<e><![CDATA[Hall]]></>"), std::string::npos);
     EXPECT_TRUE(Fatals().empty());
 }
 

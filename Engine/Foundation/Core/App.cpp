@@ -16,7 +16,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +56,7 @@ void ReadKeyboardState() {
 
 bool IsTrueOption(const char* value) {
     if (!value) return false;
-    std::string text = value;
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text == "true";
+    return ToLowerCopy(value) == "true";
 }
 
 void OnSDLLogOutput(void* userData, int category, SDL_LogPriority priority, const char* message) {
@@ -280,9 +277,7 @@ RendererSettings MakeRendererSettings(const App& app) {
 
 std::string DataRootFor(const App& app) {
     if (!app.RootPath.empty()) return app.RootPath;
-    std::string root = "./" + cvShortGameName.Get() + "/";
-    std::transform(root.begin(), root.end(), root.begin(), [](unsigned char c) { return std::tolower(c); });
-    return root;
+    return ToLowerCopy("./" + cvShortGameName.Get() + "/");
 }
 
 void UpdateApp(App& app, double dt) {

@@ -3,17 +3,15 @@
 
 #include "Engine/Foundation/Core/ConfigScript.h"
 #include "Engine/Foundation/Core/Log.h"
+#include "Engine/Foundation/Core/Strings.h"
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace ZYL {
 
@@ -180,10 +178,7 @@ bool IsTrue(uint64_t value) {
     return value != 0;
 }
 bool IsTrue(const std::string& value) {
-    static constexpr std::string_view truth = "true";
-    return value.size() == truth.size() &&
-           std::equal(value.begin(), value.end(), truth.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return value.size() == 4 && ToLowerCopy(value) == "true";
 }
 
 std::string ToString(bool value) {

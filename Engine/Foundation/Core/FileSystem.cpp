@@ -29,12 +29,6 @@ bool EndsWithNoCase(const String& text, const char* suffix) {
     return text.size() >= length && SDL_strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
-String LowerAscii(String text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 String JoinInFolder(const String& folder, const String& name) {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -228,7 +222,7 @@ bool CopyFileToMyPictures(const String& source, const String& fileName, const St
     const String folder = CombinePath(GetMyPicturesFolder(), subFolder) + "/";
     MakeDirectory(folder);
     const String destination = CombinePath(folder, fileName);
-    const String lowerSource = LowerAscii(source);
+    const String lowerSource = ToLowerCopy(source);
     CopyFileTo(lowerSource, destination, overwrite);
     return FileExists(lowerSource);
 }

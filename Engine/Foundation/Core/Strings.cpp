@@ -2,7 +2,6 @@
 #include "Engine/Foundation/Core/Strings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -222,7 +221,7 @@ String RemoveWhitespace(std::string_view text) {
 String ToLowerCopy(std::string_view text) {
     String out(text);
     for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
 

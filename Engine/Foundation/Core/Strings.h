@@ -85,7 +85,8 @@ void SplitLines(std::string_view text, std::vector<String>& lines);
 String PrefixBeforeDash(std::string_view text);
 // Copy without blank, tab, line feed, vertical tab, form feed and carriage return.
 String RemoveWhitespace(std::string_view text);
-// Copy with every byte through tolower.
+// Copy with the ASCII letters lower-cased and every other byte kept, whatever locale the C library
+// was set to: files are found by this form of their path, and a UTF-8 sequence stays whole.
 String ToLowerCopy(std::string_view text);
 
 // Compares unit by unit, each 8-bit character taken as signed; the difference of the first

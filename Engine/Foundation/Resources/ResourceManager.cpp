@@ -17,14 +17,6 @@ namespace {
 
 constexpr auto LoaderPassInterval = std::chrono::milliseconds(33);
 
-// Lower-cases ASCII letters only, as the C locale does.
-String LowerCase(const String& text) {
-    String out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 // Decimal value of the text, parsed as a signed long that stops at the first non-digit.
 int32_t ParseDecimal(const char* begin, const char* end) {
     if (begin >= end) return 0;
@@ -62,7 +54,7 @@ void ResourceManager::SetDataRoot(const String& root) {
 }
 
 String ResourceManager::ResolvePath(const String& name) const {
-    String resolved = LowerCase(name);
+    String resolved = ToLowerCopy(name);
     const auto entry = localisation.find(resolved);
     const int32_t mask = entry == localisation.end() ? 0 : entry->second;
     if (mask & languageBit) {

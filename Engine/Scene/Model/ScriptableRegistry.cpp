@@ -45,6 +45,38 @@ Scriptable* FindScriptable(std::string_view path) {
     return found != registry.end() ? found->second : nullptr;
 }
 
+Scriptable* FindSceneInAnyCase(std::string_view parent, std::string_view name) {
+    if (Scriptable* exact = FindScriptable(String(parent) + String(name) + "/")) return exact;
+    if (name.empty()) return nullptr;
+    const String folded = ToLowerCopy(name);
+    const Registry& registry = TheRegistry();
+    // Keys are ordered by bytes, so the spellings lie in the two runs that begin with the name's
+    // first letter in either case, the upper-case run first. Each child of `parent` is looked at
+    // once: the keys below a child scene are stepped over together.
+    const String lower = ToLowerCopy(name.substr(0, 1));
+    const bool letter = lower[0] >= 'a' && lower[0] <= 'z';
+    const String upper = letter ? String(1, char(lower[0] - 'a' + 'A')) : lower;
+    for (const String& start : {upper, lower}) {
+        const String run = String(parent) + start;
+        auto it = registry.lower_bound(run);
+        while (it != registry.end() && it->first.starts_with(run)) {
+            const std::string_view child = std::string_view(it->first).substr(parent.size());
+            const size_t slash = child.find('/');
+            if (slash == std::string_view::npos) {
+                ++it; // an object of `parent`
+                continue;
+            }
+            const std::string_view segment = child.substr(0, slash);
+            if (slash + 1 == child.size() && segment.size() == name.size() && ToLowerCopy(segment) == folded)
+                return it->second;
+            // '0' follows '/': past every key that begins with the child's path.
+            it = registry.lower_bound(String(parent) + String(segment) + '0');
+        }
+        if (!letter) break;
+    }
+    return nullptr;
+}
+
 Scriptable* GetOrCreateScriptable(std::string_view path) {
     if (path.empty()) return nullptr;
     Registry& registry = TheRegistry();

@@ -21,6 +21,10 @@ void SetScriptableMaker(PathShape shape, ScriptableMaker maker);
 
 // Null for the empty path and for paths not registered.
 Scriptable* FindScriptable(std::string_view path);
+// The entity registered as the scene `parent` + `name` + "/", or else under a spelling of that
+// path whose `name` differs only by ASCII letter case (the first in key order). Scene files are
+// found by the lower-cased path, so all these spellings name the same files. Null when none is.
+Scriptable* FindSceneInAnyCase(std::string_view parent, std::string_view name);
 // The registered entity, or a new one made by the path's shape and registered under the path.
 // Null for the empty path, and with a warning when no maker exists for the shape.
 Scriptable* GetOrCreateScriptable(std::string_view path);

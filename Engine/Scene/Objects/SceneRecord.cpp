@@ -42,24 +42,24 @@ const char* WhySubSceneNameIsRefused(const String& name) {
 
 const char AlreadyPlaced[] = "already has a place in the tree";
 
-// The paths of the scenes placed so far. Scene files are found by the lower-cased path, so paths
-// that differ only by letter case name the same files.
+String PlacedPathOf(const Scene& scene) {
+    return scene.GetRegisteredPath() ? *scene.GetRegisteredPath() : scene.GetPath();
+}
+
+// The scenes placed so far, by lower-cased path. Scene files are found by the lower-cased path, so
+// paths that differ only by letter case name the same files, and so the same scene.
 class PlacedScenes {
 public:
-    void Add(const Scene* scene) {
-        if (!scene) return;
-        const String& path = scene->GetRegisteredPath() ? *scene->GetRegisteredPath() : scene->GetPath();
-        spellings.emplace(ToLowerCopy(path), path);
+    void Add(Scene* scene) {
+        if (scene) byFoldedPath.emplace(ToLowerCopy(PlacedPathOf(*scene)), scene);
     }
-    // True when the path's files belong to a scene placed under another spelling of it.
-    bool HoldsOtherSpelling(const String& path) const {
-        const auto placed = spellings.find(ToLowerCopy(path));
-        return placed != spellings.end() && placed->second != path;
+    Scene* Find(const String& path) const {
+        const auto placed = byFoldedPath.find(ToLowerCopy(path));
+        return placed != byFoldedPath.end() ? placed->second : nullptr;
     }
 
 private:
-    // Lower-cased path to the spelling placed under it.
-    std::unordered_map<String, String> spellings;
+    std::unordered_map<String, Scene*> byFoldedPath;
 };
 
 } // namespace
@@ -175,10 +175,11 @@ void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
     const std::unordered_set<const Scene*> listedBefore = SetOf(before);
     std::vector<Scene*> read;
     std::unordered_set<const Scene*> listed;
-    // A sibling's files may be named only under its own spelling, whether it is listed before this
-    // file is read or earlier in it.
+    // A name in other letter case names a sibling's files: the sibling placed before this file is
+    // read, earlier in it, or registered under its own spelling. It is that sibling, kept under
+    // its own spelling, so that no second copy runs its handlers and the next save lists it.
     PlacedScenes placed;
-    for (const Scene* sub : before)
+    for (Scene* sub : before)
         placed.Add(sub);
     const bool present = serializer.ReadList(
         "subscenes", [&](uint32_t count) { read.reserve(count); },
@@ -190,23 +191,37 @@ void Scene::ReadSubScenes(Serializer& serializer, const String& basePath) {
                            serializer.GetSourceName().c_str(), why);
             };
             if (const char* why = WhySubSceneNameIsRefused(name)) return refuse(why);
-            const String path = basePath + name + "/";
-            if (placed.HoldsOtherSpelling(path)) return refuse(AlreadyPlaced);
-            Scriptable* entity = GetOrCreateScriptable(path);
-            if (!entity || entity->GetTypeTag() != TAG_SCENE) {
-                LogWarning("Sub-scene %u `%s` of `%s` is not a scene", index, name.c_str(), basePath.c_str());
-                return;
+            Scene* sub = placed.Find(basePath + name + "/");
+            if (!sub) {
+                Scriptable* entity = FindSceneInAnyCase(basePath, name);
+                if (!entity) entity = GetOrCreateScriptable(basePath + name + "/");
+                if (!entity || entity->GetTypeTag() != TAG_SCENE) {
+                    LogWarning("Sub-scene %u `%s` of `%s` is not a scene", index, name.c_str(),
+                               basePath.c_str());
+                    return;
+                }
+                sub = static_cast<Scene*>(entity);
             }
-            Scene* sub = static_cast<Scene*>(entity);
             if (listed.contains(sub) || (sub->IsOwnedByScene() && !listedBefore.contains(sub)))
                 return refuse(AlreadyPlaced);
+            // Every spelling found has the length of the name's path.
+            const String path = PlacedPathOf(*sub);
+            const String spelling = path.substr(path.size() - name.size() - 1, name.size());
+            if (spelling != name) {
+                LogWarning(
+                    "Sub-scene %u `%s` of `%s` in {%s} names `%s` in other letter case and is kept under "
+                    "that spelling",
+                    index, name.c_str(), basePath.c_str(), serializer.GetSourceName().c_str(), path.c_str());
+            }
             sub->SetOwnedByScene(true);
             read.push_back(sub);
             listed.insert(sub);
             placed.Add(sub);
             sub->LoadFromFile(path);
-            // The scene that lists it owns it, whatever its own record named.
+            // The scene that lists it owns it and names it, whatever its own record named (nothing,
+            // when it has no file), so that its path stays the one it is known by.
             sub->ParentScene = this;
+            if (sub->GetName() != spelling) sub->SetName(spelling);
         });
     if (!present) return;
     ReleaseDropped(before, listed);

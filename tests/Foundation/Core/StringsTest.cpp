@@ -1,6 +1,8 @@
 // The intern pool, number parsing, base64 and the small text routines.
 #include "Engine/Foundation/Core/Strings.h"
 
+#include "fixtures/ScopedLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,15 +187,37 @@ TEST(TextRoutines, SplitLines) {
     }
 }
 
-TEST(TextRoutines, PrefixWhitespaceAndCase) {
+TEST(TextRoutines, PrefixAndWhitespace) {
     EXPECT_EQ(PrefixBeforeDash("en-US"), "en");
     EXPECT_EQ(PrefixBeforeDash("fr"), "fr");
     EXPECT_EQ(PrefixBeforeDash("-x"), "");
     EXPECT_EQ(PrefixBeforeDash("a-b-c"), "a");
     EXPECT_EQ(RemoveWhitespace(" Meridel\tGame\n\v\f\rSaves "), "MeridelGameSaves");
     EXPECT_EQ(RemoveWhitespace(std::string("a\0b", 3)), std::string("a\0b", 3));
-    EXPECT_EQ(ToLowerCopy("Data/Scenes/Intro.XML"), "data/scenes/intro.xml");
-    EXPECT_EQ(ToLowerCopy("\xC3\x89"), "\xC3\x89"); // bytes above 127 untouched in the C locale
+}
+
+// Files are found by the lower-cased path, and every check that compares paths in any case must
+// fold them the same way, whatever locale the program (or a library in it) has set: only ASCII
+// letters change, and a UTF-8 sequence keeps its bytes.
+TEST(TextRoutines, ToLowerCopyChangesOnlyAsciiLettersWhateverTheLocale) {
+    const struct {
+        const char* text;
+        const char* lowered;
+    } cases[] = {
+        {"Data/Scenes/Intro.XML", "data/scenes/intro.xml"},
+        {"/Locations/LIGHTHOUSE/", "/locations/lighthouse/"},
+        {"\xC3\x89GLISE", "\xC3\x89glise"}, // É stays as it is
+        {"CH\xC3\x82TEAU", "ch\xC3\x82teau"},
+    };
+    auto check = [&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(ToLowerCopy(c.text), c.lowered);
+    };
+    check();
+    Testing::ScopedTurkishLocale turkish;
+    if (!turkish.Active()) GTEST_SKIP() << "localedef could not build a one-byte locale";
+    SCOPED_TRACE("tr_TR.ISO-8859-9");
+    check();
 }
 
 TEST(WideText, CompareWideToNarrow) {

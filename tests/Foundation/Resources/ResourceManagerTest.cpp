@@ -8,6 +8,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/LogCapture.h"
 #include "fixtures/ResourceProbe.h"
+#include "fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ TEST(ResourcePaths, NamesAreLowerCasedAndJoinedToTheRoot) {
     EXPECT_EQ(manager.GetLanguageSuffix(), "");
     // One "/" joins a name to the root, whether or not the root ends with one ("zylroot" may be
     // given either way); an empty root is the current folder and never makes a path absolute.
+    // Only ASCII letters are lower-cased, whatever locale the C library was set to, as the saves'
+    // sub-scene check folds names: the bytes of a UTF-8 letter stay as they are.
     const struct {
         const char* root;
         const char* name;
@@ -45,12 +48,17 @@ TEST(ResourcePaths, NamesAreLowerCasedAndJoinedToTheRoot) {
         {"game", "../a.png", ""},
         {"game", "/../a.png", ""},
         {"game/", "x/../../a.png", ""},
+        {"game", "Scenes/LIGHTHOUSE/Scene.XML", "game/scenes/lighthouse/scene.xml"},
+        {"game", "Scenes/CH\xC3\x82TEAU/scene.xml", "game/scenes/ch\xC3\x82teau/scene.xml"},
     };
-    for (const auto& c : roots) {
-        LogCapture log;
-        manager.SetDataRoot(c.root);
-        EXPECT_EQ(manager.ResolvePath(c.name), c.resolved) << c.root << " " << c.name;
-    }
+    auto resolveRoots = [&] {
+        for (const auto& c : roots) {
+            LogCapture log;
+            manager.SetDataRoot(c.root);
+            EXPECT_EQ(manager.ResolvePath(c.name), c.resolved) << c.root << " " << c.name;
+        }
+    };
+    resolveRoots();
 
     // "resources.txt" lies in a root given without its "/" too, and its variants are found there.
     folder.Write("GameData/resources.txt", std::string("de;4\n\nimages/sign.png;4\n"));
@@ -59,6 +67,11 @@ TEST(ResourcePaths, NamesAreLowerCasedAndJoinedToTheRoot) {
     rooted.SetDataRoot(bare);
     rooted.LoadResourceList("de");
     EXPECT_EQ(rooted.ResolvePath("Images/Sign.PNG"), bare + "/images/sign.de.png");
+
+    ScopedTurkishLocale turkish;
+    if (!turkish.Active()) GTEST_SKIP() << "localedef could not build a one-byte locale";
+    SCOPED_TRACE("tr_TR.ISO-8859-9");
+    resolveRoots();
 }
 
 // Resource names reach the manager from the player's files too: none may lead out of the data

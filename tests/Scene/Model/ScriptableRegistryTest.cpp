@@ -31,6 +31,42 @@ TEST_F(Registry, PathShapeDecidesWhatIsMade) {
     EXPECT_EQ(RegisteredScriptableCount(), std::size(cases));
 }
 
+// Scene files are found by the lower-cased path, so a child scene's name in other letter case
+// finds the scene registered under its own spelling: never an object, a grandchild, or a name
+// whose non-ASCII letters differ.
+TEST_F(Registry, AChildSceneIsFoundInAnyLetterCase) {
+    for (const char* path : {"/Hall/", "/Hall/Tower/", "/Hall/Tower/Top/", "/Hall/tower", "/Hall/TOWER/x",
+                             "/Hall/Towers/", "/Hall/9lives/", "/Hall/annex/", "/Hall/Annex/",
+                             "/Hall/Ch\xC3\xA2teau/", "/Other/Cellar/"})
+        ASSERT_NE(GetOrCreateScriptable(path), nullptr) << path;
+    const struct {
+        const char* parent;
+        const char* name;
+        const char* found; // null: none
+    } cases[] = {
+        {"/Hall/", "Tower", "/Hall/Tower/"},
+        {"/Hall/", "TOWER", "/Hall/Tower/"},
+        {"/Hall/", "tower", "/Hall/Tower/"},
+        {"/Hall/", "towers", "/Hall/Towers/"},
+        {"/Hall/", "TOWE", nullptr},
+        {"/Hall/", "Top", nullptr},
+        {"/Hall/", "9LIVES", "/Hall/9lives/"},
+        {"/Hall/", "ANNEX", "/Hall/Annex/"}, // the first spelling in key order
+        {"/Hall/", "annex", "/Hall/annex/"},
+        {"/Hall/", "CH\xC3\xA2TEAU", "/Hall/Ch\xC3\xA2teau/"},
+        {"/Hall/", "CH\xC3\x82TEAU", nullptr},
+        {"/Hall/", "Cellar", nullptr},
+        {"/", "HALL", "/Hall/"},
+        {"/Other/", "tower", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parent) + c.name);
+        Scriptable* found = FindSceneInAnyCase(c.parent, c.name);
+        EXPECT_EQ(found, c.found ? FindScriptable(c.found) : nullptr);
+    }
+    EXPECT_EQ(RegisteredScriptableCount(), 11u) << "nothing is made";
+}
+
 TEST_F(Registry, EmptyPathGivesNullAndRegistersNothing) {
     EXPECT_EQ(FindScriptable(""), nullptr);
     EXPECT_EQ(GetOrCreateScriptable(""), nullptr);

@@ -1,6 +1,7 @@
 // Save files on disk: a scene's file and its root element, the choice between saved state and
-// definition, sub-scene names and scene paths that would lead out of the game's folders, and the
-// profile and global files. The Game's whole save and load are tested with the Game.
+// definition, sub-scene names (ones that would lead out of the game's folders, ones in other letter
+// case, ones in any letters) and scene paths that would lead out, and the profile and global
+// files. The Game's whole save and load are tested with the Game.
 #include "Engine/Foundation/Storage/Profiles.h"
 #include "Engine/Scene/Model/FileSaveStore.h"
 #include "Engine/Scene/Model/Serializer.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -124,57 +126,99 @@ TEST_F(SaveFiles, ReadingChoosesBetweenSavedStateAndDefinition) {
 
 // A player's scene file names its sub-scenes, and each name places a scene's files below the
 // scene that lists it. One that leads elsewhere would read a definition, handlers and all, from
-// any folder, and one that names a place already taken ("." the scene itself, or a sibling's name
-// in other letter case, whose files are the sibling's) would build a second copy of it whose
-// handlers run twice: both are refused with a warning naming the file, and the rest of the file is
-// read. A sub-scene's name is one name.
-TEST_F(SaveFiles, SubSceneNamesThatLeaveTheirFolderAreRefused) {
-    using namespace std::string_literals;
+// any folder: it is refused with a warning naming the file, and the rest of the file is read. A
+// sub-scene's name is one name. Files are found by the lower-cased path, so a name in other
+// letter case names the files of a sibling placed before, earlier in the list or known in the
+// tree: it is that sibling under its own spelling, never a second copy that runs its handlers
+// twice, and a second entry for it is refused. Whatever its letters, the name a sub-scene is
+// placed under is its name and path, also when it has no file of its own, so the next save lists
+// it as it was read.
+TEST_F(SaveFiles, SubSceneNamesLeaveNoFolderAndNameOneScene) {
     const std::string saved = profile + "scene-Hall-save.xml";
+    const char* const placed = "already has a place in the tree";
     struct Case {
-        std::string name;
-        const char* why; // null: the name stays inside and is read
+        std::string name;              // entry 1, between "Kept" and "Last"
+        std::vector<std::string> kept; // the sub-scenes afterwards, by name
+        const char* why;               // the warning about an entry, null for none
+        uint32_t warnedEntry = 1;      // the entry `why` is about
+        const char* known = nullptr;   // a scene registered before the file is read
+        bool knownIsPlaced = false;    // and placed below the root
     };
+    const std::vector<std::string> kept = {"Kept", "Last"};
     const Case cases[] = {
-        // First, while "Kept" is known only from this file: it has just been read.
-        {"KEPT", "already has a place in the tree"},
-        {"../Outside", "leads out of its folder"},
-        {"Wing/../../Outside", "leads out of its folder"},
-        {"./../../../tmp/outside", "leads out of its folder"},
-        {"/tmp/outside", "is absolute"},
-        {"..\\Outside", "holds a backslash"},
-        {"..", "leads out of its folder"},
-        {".", "is not a name of its own"},
-        {"Wing/..", "holds a slash"},
-        {"Wing/../Annex", "holds a slash"},
-        {"./Annex", "holds a slash"},
-        {"Wing/Annex", "holds a slash"},
-        // "Last" is listed after it, but the scene already holds it from the file read before.
-        {"last", "already has a place in the tree"},
-        {"Annex", nullptr},
+        // First, while "Kept" is known only from this file: entry 1 is a second entry for it.
+        {"KEPT", kept, placed},
+        {"../Outside", kept, "leads out of its folder"},
+        {"Wing/../../Outside", kept, "leads out of its folder"},
+        {"./../../../tmp/outside", kept, "leads out of its folder"},
+        {"/tmp/outside", kept, "is absolute"},
+        {"..\\Outside", kept, "holds a backslash"},
+        {"..", kept, "leads out of its folder"},
+        {".", kept, "is not a name of its own"},
+        {"Wing/..", kept, "holds a slash"},
+        {"Wing/../Annex", kept, "holds a slash"},
+        {"./Annex", kept, "holds a slash"},
+        {"Wing/Annex", kept, "holds a slash"},
+        // "Last" is placed from the file read before, so "last" is it and the later entry a second one.
+        {"last", kept, placed, 2},
+        {"Annex", {"Kept", "Annex", "Last"}, nullptr},
+        {"Harbour", {"Kept", "Harbour", "Last"}, nullptr},
+        {"HARBOUR",
+         {"Kept", "Harbour", "Last"},
+         "names `/Hall/Harbour/` in other letter case and is kept under that spelling"},
+        // Known by a reference read before, under its own spelling.
+        {"TOWER",
+         {"Kept", "Tower", "Last"},
+         "names `/Hall/Tower/` in other letter case and is kept under that spelling",
+         1,
+         "/Hall/Tower/"},
+        {"WING", kept, placed, 1, "/Hall/Wing/", true},
+        {"Ch\xC3\xA2teau", {"Kept", "Ch\xC3\xA2teau", "Last"}, nullptr},
+        // Only ASCII letters fold, as file names do: "Â" names other files than "â".
+        {"CH\xC3\x82TEAU", {"Kept", "CH\xC3\x82TEAU", "Last"}, nullptr},
+        {"C\xC3\x96TTAGE", {"Kept", "C\xC3\x96TTAGE", "Last"}, nullptr},
     };
     slots->ReadSaves = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string list = "<subscenes><elements count=\"3\"><e><![CDATA[Kept]]></><e><![CDATA[" + c.name +
-                                 "]]></><e><![CDATA[Last]]></></></>";
-        WriteText(saved, "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Music><![CDATA[saved]]></>" + list +
-                             "<objects><elements count=\"0\"></></></>");
+        if (c.known) {
+            Scene* known = SceneAt(c.known);
+            if (c.knownIsPlaced) Root()->AddSubScene(known);
+        }
+        const std::vector<std::string> entries = {"Kept", c.name, "Last"};
+        std::string list = "<subscenes><elements count=\"3\">";
+        for (const std::string& entry : entries)
+            list += "<e><![CDATA[" + entry + "]]></>";
+        WriteText(saved, "<?xml version=\"1.0\" ?><scene name=\"Hall\"><Name><![CDATA[Hall]]></><ParentScene>"
+                         "<![CDATA[/]]></><Music><![CDATA[saved]]></>" +
+                             list + "</></><objects><elements count=\"0\"></></></>");
         Scene* hall = SceneAt("/Hall/");
         ClearWarnings();
         hall->LoadFromFile("/Hall/");
-        std::vector<std::string> names;
-        for (Scene* sub : hall->GetSubScenes())
-            names.push_back(sub->GetRegisteredPath() ? *sub->GetRegisteredPath() : sub->GetPath());
         EXPECT_STREQ(hall->GetMusic(), "saved");
-        if (c.why) {
-            EXPECT_EQ(names, (std::vector<std::string>{"/Hall/Kept/", "/Hall/Last/"}));
+        std::vector<std::string> names;
+        std::string written = "<subscenes><elements count=\"" + std::to_string(c.kept.size()) + "\">";
+        for (const std::string& name : c.kept)
+            written += "<e><![CDATA[" + name + "]]></>";
+        for (Scene* sub : hall->GetSubScenes()) {
+            ASSERT_TRUE(sub->GetRegisteredPath());
+            EXPECT_EQ(sub->GetPath(), *sub->GetRegisteredPath()) << "what the scripts see";
+            names.push_back(sub->GetName());
+        }
+        EXPECT_EQ(names, c.kept);
+        Serializer record;
+        record.BeginWrite();
+        hall->Save(record);
+        EXPECT_NE(std::string(record.GetOutput()).find(written + "</></>"), std::string::npos)
+            << "the next save lists them as they were read: " << record.GetOutput();
+        if (std::find(c.kept.begin(), c.kept.end(), c.name) == c.kept.end()) {
             EXPECT_EQ(FindScriptable("/Hall/" + c.name + "/"), nullptr) << "nothing is made for it";
-            EXPECT_TRUE(Warned("Sub-scene 1 `" + c.name + "` of `/Hall/` in {" + saved + "} " + c.why));
+        }
+        if (c.why) {
+            EXPECT_TRUE(Warned("Sub-scene " + std::to_string(c.warnedEntry) + " `" + entries[c.warnedEntry] +
+                               "` of `/Hall/` in {" + saved + "} " + c.why));
         } else {
-            EXPECT_EQ(names,
-                      (std::vector<std::string>{"/Hall/Kept/", "/Hall/" + c.name + "/", "/Hall/Last/"}));
-            EXPECT_FALSE(Warned("Sub-scene 1"));
+            EXPECT_FALSE(Warned("Sub-scene "));
         }
     }
 
