@@ -17,8 +17,6 @@ struct PngReader::State {
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool headerRead = false;
-    bool interlaced = false;
-    uint32_t height = 0;
     bool readingRows = false;
     bool rowsComplete = false;
     char failure[160] = "";
@@ -36,8 +34,10 @@ void PngIgnoreWarning(png_structp, png_const_charp) {}
 
 void PngReadBytes(png_structp png, png_bytep into, size_t length) {
     auto* state = static_cast<PngReader::State*>(png_get_io_ptr(png));
-    if (state->readingRows && (state->interlaced ? png_get_current_pass_number(png) >= 7
-                                                 : png_get_current_row_number(png) >= state->height)) {
+    const bool interlaced = png_get_interlace_type(png, state->info) != PNG_INTERLACE_NONE;
+    if (state->readingRows &&
+        (interlaced ? png_get_current_pass_number(png) >= 7
+                    : png_get_current_row_number(png) >= png_get_image_height(png, state->info))) {
         state->rowsComplete = true;
         png_error(png, "rows complete");
     }
@@ -72,10 +72,8 @@ bool PngReader::ReadHeader(PngHeader& header) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_read_info(s.png, s.info);
     s.headerRead = true;
-    s.height = png_get_image_height(s.png, s.info);
-    s.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
     header.width = png_get_image_width(s.png, s.info);
-    header.height = s.height;
+    header.height = png_get_image_height(s.png, s.info);
     header.bitDepth = png_get_bit_depth(s.png, s.info);
     header.colourType = png_get_color_type(s.png, s.info);
     header.transparencyChunk = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
@@ -113,9 +111,10 @@ bool PngReader::ReadRows(bool grey, uint8_t* first, size_t stride) {
     png_read_update_info(s.png, s.info);
     if (png_get_rowbytes(s.png, s.info) != size_t(width) * (grey ? 1 : 4))
         png_error(s.png, "Unexpected row size");
+    const uint32_t height = png_get_image_height(s.png, s.info);
     s.readingRows = true;
     for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < s.height; ++y)
+        for (uint32_t y = 0; y < height; ++y)
             png_read_row(s.png, first + size_t(y) * stride, nullptr);
     return true;
 }
