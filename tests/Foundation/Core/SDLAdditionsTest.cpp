@@ -347,16 +347,30 @@ TEST(CursorFile, APngIsReadUpToItsLastRow) {
         const std::vector<uint8_t> png =
             Fixtures::PngWithSurplus(20, 10, PNG_COLOR_TYPE_RGBA, samples, interlaced, 4 << 20, true);
         Decoded d;
-        ASSERT_TRUE(Decode(IconDirectory(2, {{0, 0, 3, 7, std::string(png.begin(), png.end())}}), d)) << SDL_GetError();
+        ASSERT_TRUE(Decode(IconDirectory(2, {{0, 0, 3, 7, std::string(png.begin(), png.end())}}), d))
+            << SDL_GetError();
         ASSERT_EQ(d.width, 20);
         ASSERT_EQ(d.height, 10);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x) {
                 const uint8_t* p = samples.data() + (y * 20 + x) * 4;
-                ASSERT_EQ(d.At(x, y), uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
+                ASSERT_EQ(d.At(x, y),
+                          uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
                     << x << "," << y;
             }
     }
+}
+
+// Without a gAMA chunk 16-bit samples are scaled to 8 bits, as image viewers show them.
+TEST(CursorFile, SixteenBitPngSamplesAreScaled) {
+    const Fixtures::Bytes png =
+        Fixtures::EncodePng(3, 1, PNG_COLOR_TYPE_GRAY, 16, {0x80, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+    Decoded d;
+    ASSERT_TRUE(Decode(IconDirectory(2, {{3, 1, 0, 0, std::string(png.begin(), png.end())}}), d))
+        << SDL_GetError();
+    EXPECT_EQ(d.At(0, 0), 0xFF808080u);
+    EXPECT_EQ(d.At(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(d.At(2, 0), 0xFF000000u);
 }
 
 TEST(CursorFile, TheImageNearestThirtyTwoPixelsIsChosen) {
@@ -456,6 +470,13 @@ TEST(CursorFile, DamagedFilesAreRefused) {
         {"no alpha and no mask", IconDirectory(2, {{4, 4, 0, 0, BitmapBytes(transparentWithoutMask)}})},
         {"broken png",
          IconDirectory(2, {{4, 4, 0, 0, PngBytes(4, 4, [](int, int) { return 0u; }).substr(0, 40)}})},
+        {"png whose last rows are damaged",
+         IconDirectory(2, {{64, 64, 0, 0,
+                            [] {
+                                const Fixtures::Bytes png = Fixtures::WithLastIdatBitFlipped(
+                                    Fixtures::GradientPng(1), 101, 0x10, false);
+                                return std::string(png.begin(), png.end());
+                            }()}})},
         {"riff that is not a cursor", "RIFF" + u32(4) + "WAVE"},
         {"animated frame past its list",
          patched(AnimatedCursor({good}), 12 + 8 + 36 + 8 + 8 + 8 + 4 + 4, u32(0x7FFFFFFF))},
@@ -468,6 +489,9 @@ TEST(CursorFile, DamagedFilesAreRefused) {
     }
     Decoded d;
     ASSERT_TRUE(Decode(good, d)) << "the undamaged file decodes";
+    const Fixtures::Bytes png = Fixtures::GradientPng(1);
+    EXPECT_TRUE(Decode(IconDirectory(2, {{64, 64, 0, 0, std::string(png.begin(), png.end())}}), d))
+        << "the undamaged png decodes: " << SDL_GetError();
     // A 32-bit image whose alpha gives the shape needs no mask.
     BitmapSpec alphaOnly = spec;
     alphaOnly.withMask = false;

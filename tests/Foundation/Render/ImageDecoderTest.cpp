@@ -107,6 +107,14 @@ const FailureCase FailureCases[] = {
          return b;
      },
      IMGQ},
+    // Damage near the end of the row data, where it leaves the rows readable: the chunk's CRC, or
+    // where that was made to match, the zlib stream's own check tells.
+    {"PngWithABitFlippedNearTheEndOfItsOnlyIdat",
+     [] { return WithLastIdatBitFlipped(GradientPng(1), 101, 0x10, false); }, IMGQ},
+    {"PngWithABitFlippedInTheLastOfTwoIdats",
+     [] { return WithLastIdatBitFlipped(GradientPng(2), 101, 0x10, false); }, IMGQ},
+    {"PngWithABitFlippedUnderAMatchingCrc",
+     [] { return WithLastIdatBitFlipped(GradientPng(1), 101, 0x10, true); }, IMGQ},
     {"PalettePng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_PALETTE, 8, Bytes(16, 3)); }, IMGR},
     {"SixteenBitPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_RGB, 16, Bytes(96, 9)); }, IMGR},
     {"GreyAlphaPng", [] { return EncodePng(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(32, 9)); }, IMGR},
@@ -390,6 +398,9 @@ const LimitCase LimitCases[] = {
      [] { return WithoutScan(ProgressiveJpeg(24, 40, 1, GreyRows(24, 40)), 0); }, IMGQ},
     {"ProgressiveJpegWithoutItsLastScan",
      [] { return WithoutScan(ProgressiveJpeg(24, 40, 1, GreyRows(24, 40)), 5); }, 0, 24},
+    // The undamaged neighbours of the flipped pictures.
+    {"PngOfOneIdat", [] { return GradientPng(1); }, 0, 64, [] { return GradientPng(3); }},
+    {"PngOfTwoIdats", [] { return GradientPng(2); }, 0, 64, [] { return GradientPng(3); }},
     // The chunk after the rows' data holds the surplus and has a wrong CRC: reading it is a failure.
     {"PngWithSurplusAfterItsRows",
      [] {
