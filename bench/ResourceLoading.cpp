@@ -102,8 +102,8 @@ void DecodeJpegDirectly(const FileBytes& bytes) {
     info.out_color_space = JCS_EXT_BGR;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    auto pixels =
-        std::make_unique_for_overwrite<uint8_t[]>(size_t(info.output_width) * info.output_height * info.output_components);
+    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(size_t(info.output_width) * info.output_height *
+                                                            info.output_components);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row =
             pixels.get() + size_t(info.output_scanline) * info.output_width * info.output_components;
@@ -206,6 +206,42 @@ void ManagerQueued(benchmark::State& state) {
     LoadThroughManager(state, Resource::LevelNormal);
 }
 
+// A 16 x 16 picture whose zlib stream goes on for 1 GiB of zeros behind its rows, in a chunk of
+// their own or in the rows' chunk, against the same picture without them: what follows the rows is
+// not inflated, so each costs about what the plain picture costs.
+struct SurplusPictures {
+    Bytes plain, behind, within;
+    SurplusPictures() {
+        const Bytes samples = MakeSamples(16, 16, 4, PatternPixel);
+        plain = EncodePng(16, 16, PNG_COLOR_TYPE_RGBA, 8, samples);
+        behind = PngWithSurplus(16, 16, PNG_COLOR_TYPE_RGBA, samples, false, size_t(1) << 30, false);
+        within = WithIdatChunks(behind, 1);
+    }
+};
+
+double plainPictureSeconds = 0;
+
+void PngWithSurplusBehindItsRows(benchmark::State& state) {
+    static const SurplusPictures pictures;
+    const Bytes& picture = state.range(0) == 0   ? pictures.plain
+                           : state.range(0) == 1 ? pictures.behind
+                                                 : pictures.within;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ImageDescriptor image;
+        if (DecodeImageMemory(image, picture.data(), picture.size(), 0) != 0)
+            state.SkipWithError("not decoded");
+        benchmark::DoNotOptimize(image.pixels);
+        FreeImageDescriptor(image);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (state.range(0) == 0) plainPictureSeconds = seconds / double(state.iterations());
+    if (plainPictureSeconds > 0)
+        state.counters["ratio_to_plain"] = seconds / double(state.iterations()) / plainPictureSeconds;
+}
+
+BENCHMARK(PngWithSurplusBehindItsRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(DirectDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EngineDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ManagerUrgent)->Unit(benchmark::kMillisecond)->UseRealTime();
