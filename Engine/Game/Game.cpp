@@ -163,7 +163,8 @@ SocialProfileIdentity socialProfileIdentity;
 void Game::InitSocial() {
     delete Social;
     Social = new SocialManager();
-    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, static_cast<Typeable*>(Social));
+    if (IGameScripts* scripts = GetGameScripts())
+        scripts->BindGameTables(this, static_cast<Typeable*>(Social));
     TheGame = this;
     SetGameServices(this);
     if (TheRenderer) {
@@ -172,8 +173,9 @@ void Game::InitSocial() {
     }
     for (Social::ISocialModule* module : Social::GetAllSocialModules())
         module->SetGlobalCallback(&GlobalCallback);
-    AchievementsCallback.SetFunction(
-        [this](bool success, const Social::SocialResponse& response) { OnAchievementsUpdated(success, response); });
+    AchievementsCallback.SetFunction([this](bool success, const Social::SocialResponse& response) {
+        OnAchievementsUpdated(success, response);
+    });
     // A test may have given the Game an identity of its own.
     if (!Identity) SetProfileIdentity(&socialProfileIdentity);
     SocialManager* manager = Social;
@@ -229,7 +231,8 @@ void Game::Draw() {
 Object* Game::Pick(const Matrix3& matrix, Point point, bool storeLocal) {
     const std::vector<Scene*>& subScenes = GetSubScenes();
     for (size_t i = subScenes.size(); i-- > 0;) {
-        if (Object* hit = PickSubScene(i < subScenes.size() ? subScenes[i] : nullptr, matrix, point, storeLocal))
+        if (Object* hit =
+                PickSubScene(i < subScenes.size() ? subScenes[i] : nullptr, matrix, point, storeLocal))
             return hit;
     }
     return nullptr;
@@ -295,12 +298,19 @@ void Game::ShowPauseScreen() {
 void Game::RestorePausedState() {
     BlockInputCounter = SavedBlockInputCounter;
     UseHardwareCursors = SavedUseHardwareCursors;
-    // The pause scene's focus and a press on it end with the pause: a release after the resume
-    // would reach the game with no press before it.
-    if (PauseFocusObject) PauseFocusObject->SetHasKeyboardFocus(false);
-    PauseFocusObject = nullptr;
+    // A press on the pause scene ends with the pause: a release after the resume would reach the
+    // game with no press before it. So does its focus, told once the game has resumed.
     if (IsInPauseScene(MouseDownObject)) MouseDownObject = nullptr;
     FrameLoopPaused = false;
+    LosePauseFocus();
+}
+
+void Game::LosePauseFocus() {
+    Object* const object = PauseFocusObject;
+    if (!object) return;
+    object->SetHasKeyboardFocus(false);
+    PauseFocusObject = nullptr;
+    object->ExecuteEvent("FocusLost", Property());
 }
 
 void Game::UpdatePauseScene(double dt) {
@@ -332,11 +342,13 @@ BytecodeBlock Game::GetBytecodeBlock() const {
 
 void Game::DropKeyboardFocus(Object* object) {
     if (!object) return;
-    for (Object** focus : {&KeyboardFocusObject, &PauseFocusObject}) {
-        if (*focus != object) continue;
+    if (KeyboardFocusObject == object) {
         object->SetHasKeyboardFocus(false);
-        *focus = nullptr;
+        KeyboardFocusObject = nullptr;
     }
+    // The pause's field loses its focus as the pause ends, which is mostly by its scene going away:
+    // told then, it does not show a focus it no longer has when the pause comes up again.
+    if (PauseFocusObject == object) LosePauseFocus();
 }
 
 void Game::AddLoadedSceneMemory(int64_t bytes) {

@@ -55,7 +55,8 @@ bool Game::IsSingleProfileMode() const {
 bool Game::ProfileExists(int32_t slot) const {
     if (IsSingleProfileMode()) return slot == 0;
     if (!CheckProfileSlot(slot)) return false;
-    return static_cast<size_t>(slot) < Resources->ProfileNames.size() && !Resources->ProfileNames[slot].empty();
+    return static_cast<size_t>(slot) < Resources->ProfileNames.size() &&
+           !Resources->ProfileNames[slot].empty();
 }
 
 std::vector<String> Game::GetProfileList() const {
@@ -65,7 +66,8 @@ std::vector<String> Game::GetProfileList() const {
 
 String Game::GetReadableProfileName() const {
     if (IsSingleProfileMode()) return Identity->GetUserName();
-    if (CurrentProfileId < 0 || static_cast<size_t>(CurrentProfileId) >= Resources->ProfileNames.size()) return {};
+    if (CurrentProfileId < 0 || static_cast<size_t>(CurrentProfileId) >= Resources->ProfileNames.size())
+        return {};
     return Resources->ProfileNames[CurrentProfileId];
 }
 
@@ -230,7 +232,8 @@ bool Game::WriteProfileData() {
     profile.Difficulty = Difficulty;
     profile.MusicVolume = MusicVolume;
     profile.GlobalSoundVolume = GlobalSoundVolume;
-    profile.UseHardwareCursors = UseHardwareCursors;
+    // The pause forces hardware cursors for itself; the player's setting is the one it set aside.
+    profile.UseHardwareCursors = FrameLoopPaused ? SavedUseHardwareCursors : UseHardwareCursors;
     profile.ProfileSaveVersion = ProfileSaveVersion;
     profile.ProfileProperties = ProfileProperties;
     ProfileAchievements achievements(Achievements);

@@ -18,7 +18,8 @@ namespace ZYL {
 namespace {
 
 // Channel flag bits that a saved channel leaves out (the sound engine's flag word).
-constexpr uint32_t IgnoredForSaving = ChannelLooping | ChannelFading | ChannelStopAfterFade | ChannelPauseAfterFade;
+constexpr uint32_t IgnoredForSaving =
+    ChannelLooping | ChannelFading | ChannelStopAfterFade | ChannelPauseAfterFade;
 
 constexpr double SavedValuesPerSecond = 88200.0;
 
@@ -26,11 +27,20 @@ String EscapeAttribute(std::string_view text) {
     String out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -70,10 +80,15 @@ void Game::Save(Serializer& serializer) {
     Scene::Save(serializer);
     WriteAchievementList(serializer, "BaseAchievements", BaseAchievements);
     if (WaitForScenes) serializer.WriteBool("WaitForScenes", WaitForScenes);
-    if (MouseOverObject) serializer.WriteScriptable("MouseOverObject", MouseOverObject);
-    if (MouseDownObject) serializer.WriteScriptable("MouseDownObject", MouseDownObject);
+    // Saved while the frame loop's pause shows (its save button, or the exit), the record holds the
+    // game as the pause found it: the counter the pause set aside, and none of the pause's objects.
+    Object* const mouseOver = FrameLoopPaused && IsInPauseScene(MouseOverObject) ? nullptr : MouseOverObject;
+    Object* const mouseDown = FrameLoopPaused && IsInPauseScene(MouseDownObject) ? nullptr : MouseDownObject;
+    const int32_t blockInput = FrameLoopPaused ? SavedBlockInputCounter : BlockInputCounter;
+    if (mouseOver) serializer.WriteScriptable("MouseOverObject", mouseOver);
+    if (mouseDown) serializer.WriteScriptable("MouseDownObject", mouseDown);
     if (KeyboardFocusObject) serializer.WriteScriptable("KeyboardFocusObject", KeyboardFocusObject);
-    if (BlockInputCounter != 0) serializer.WriteInt("BlockInputCounter", BlockInputCounter);
+    if (blockInput != 0) serializer.WriteInt("BlockInputCounter", blockInput);
     if (ItemSize.x != 72.0f || ItemSize.y != 60.0f) serializer.WritePoint("ItemSize", ItemSize);
     if (CurrentLocation) serializer.WriteScriptable("CurrentLocation", CurrentLocation);
     if (CurrentInterface) serializer.WriteScriptable("CurrentInterface", CurrentInterface);
@@ -104,16 +119,17 @@ void Game::WriteSoundInstances(Serializer& serializer) const {
         if (channel && (channel->GetFlags() & ~IgnoredForSaving) == 1) written.push_back(channel);
     serializer.WriteFormat("<SoundInstances><elements count=\"%i\">", static_cast<int>(written.size()));
     for (const SoundChannel* channel : written) {
-        const String parent = channel->GetSource() ? EscapeAttribute(channel->GetSource()->GetName()) : String();
+        const String parent =
+            channel->GetSource() ? EscapeAttribute(channel->GetSource()->GetName()) : String();
         const String group = channel->GetGroup() ? EscapeAttribute(channel->GetGroup()->GetName()) : String();
         serializer.BeginItem();
-        serializer.WriteFormat("<Instance volume=\"%g\" position=\"%g\" parent=\"%s\" group=\"%s\" state=\"%i\" "
-                               "targetVolume=\"%g\" backupVolume=\"%g\" remainingFade=\"%i\" />",
-                               static_cast<double>(channel->GetVolume()),
-                               static_cast<double>(channel->GetPosition()) / SavedValuesPerSecond, parent.c_str(),
-                               group.c_str(), static_cast<int>(channel->GetFlags()),
-                               static_cast<double>(channel->GetTargetVolume()),
-                               static_cast<double>(channel->GetKeptVolume()), static_cast<int>(channel->GetFadeSteps()));
+        serializer.WriteFormat(
+            "<Instance volume=\"%g\" position=\"%g\" parent=\"%s\" group=\"%s\" state=\"%i\" "
+            "targetVolume=\"%g\" backupVolume=\"%g\" remainingFade=\"%i\" />",
+            static_cast<double>(channel->GetVolume()),
+            static_cast<double>(channel->GetPosition()) / SavedValuesPerSecond, parent.c_str(), group.c_str(),
+            static_cast<int>(channel->GetFlags()), static_cast<double>(channel->GetTargetVolume()),
+            static_cast<double>(channel->GetKeptVolume()), static_cast<int>(channel->GetFadeSteps()));
         serializer.CloseElement();
     }
     serializer.WriteRaw("</></>");

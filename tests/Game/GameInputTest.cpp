@@ -17,7 +17,8 @@ class GameInputTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        StartScripts("Events = {}\nfunction Game.StopUsingItem(game) table.insert(Events, 'StopUsingItem') end\n");
+        StartScripts(
+            "Events = {}\nfunction Game.StopUsingItem(game) table.insert(Events, 'StopUsingItem') end\n");
         MakeGame();
         room = AddScene(game, "Room");
         a = AddObject(room, "A", 100, 100, 100, 100);
@@ -95,7 +96,8 @@ TEST_F(GameInputTest, PressAndReleaseBetweenTwoFramesStillClick) {
         const char* name;
         bool finger;
         int clicks;
-    } cases[] = {{"one click", false, 1}, {"two clicks", false, 2}, {"a tap", true, 1}, {"two taps", true, 2}};
+    } cases[] = {
+        {"one click", false, 1}, {"two clicks", false, 2}, {"a tap", true, 1}, {"two taps", true, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < c.clicks; ++i)
@@ -115,7 +117,7 @@ TEST_F(GameInputTest, PressAndReleaseBetweenTwoFramesStillClick) {
 TEST_F(GameInputTest, ReleaseElsewhereClicksOnlyWhenTheOtherObjectAgrees) {
     const struct {
         const char* name;
-        const char* notUsable;   // B's answer to "IsNotUsable" (empty: no handler)
+        const char* notUsable; // B's answer to "IsNotUsable" (empty: no handler)
         const char* notClickable;
         bool lockedA;
         float releaseX;
@@ -307,6 +309,7 @@ protected:
     Scene* pause = nullptr;
     Object* resume = nullptr;
     Object* field = nullptr;
+    std::string savedRecord;
 };
 
 // While the pause shows nothing of the game's own takes input, and nothing given to the pause acts
@@ -410,6 +413,46 @@ TEST_F(GameInputPauseTest, NothingGivenToThePauseReachesTheGame) {
              EXPECT_EQ(game->GetBlockInputCounter(), 1) << "input blocked again, as before the pause";
              EXPECT_FALSE(game->UseHardwareCursors) << "software cursors again";
              EXPECT_TRUE(pause->GetProperty("WasInputBlocked").GetBool());
+         }},
+        {"a script focuses the pause's field and a script ends the pause", [] {},
+         [&] {
+             Run("Game.FocusKeyboard('/', '/Pause/Field')");
+             Run("Scene.Deactivate('/Pause/')");
+             PausedFrame(550, 550, 0);
+         },
+         "Field:FocusGained Field:FocusLost", false,
+         [&] {
+             EXPECT_EQ(game->GetKeyboardFocusObject(), a);
+             EXPECT_FALSE(field->GetHasKeyboardFocus());
+         }},
+        {"a save under the pause records the game as the pause found it",
+         [&] {
+             game->CreateProfile(0, "Ann");
+             game->BlockInput();
+             game->BlockInput();
+             game->UseHardwareCursors = false;
+         },
+         [&] {
+             PausedFrame(550, 550, Left);
+             Serializer writer;
+             writer.BeginWrite();
+             game->Save(writer);
+             savedRecord = writer.GetOutput();
+             game->SaveProfileData();
+             PausedFrame(550, 550, 0);
+         },
+         clickResume, false,
+         [&] {
+             EXPECT_NE(ReadFile(SaveRoot() + "0/profile.xml").find("<UseHardwareCursors>false</>"),
+                       std::string::npos)
+                 << ReadFile(SaveRoot() + "0/profile.xml");
+             Serializer reader;
+             ASSERT_TRUE(reader.BeginReadText("<game>" + savedRecord + "</>", SaveTrust::PlayerFile));
+             game->Load(reader);
+             EXPECT_EQ(game->GetBlockInputCounter(), 2) << savedRecord;
+             EXPECT_EQ(game->GetMouseOverObject(), nullptr) << savedRecord;
+             EXPECT_EQ(game->GetMouseDownObject(), nullptr) << savedRecord;
+             EXPECT_EQ(game->GetKeyboardFocusObject(), a) << savedRecord;
          }},
         {"a press on Resume released after the resume", [] {},
          [&] {
@@ -537,7 +580,7 @@ TEST_F(GameInputTest, TypedCharactersGoToTheFocusAndKeysToGlobalReceiversOtherwi
     game->AddTypedCharacter('q');
     PreviousKeyboardState[4] = 0;
     KeyboardState[4] = 1;
-    KeyboardState[7] = 2;   // only a byte of exactly 1 counts
+    KeyboardState[7] = 2; // only a byte of exactly 1 counts
     KeyboardState[270] = 1;
     KeyboardState[271] = 1; // beyond the keys that raise it
     Frame(0, 0, 0);
