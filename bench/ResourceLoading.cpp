@@ -102,8 +102,8 @@ void DecodeJpegDirectly(const FileBytes& bytes) {
     info.out_color_space = JCS_EXT_BGR;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(size_t(info.output_width) * info.output_height *
-                                                            info.output_components);
+    auto pixels =
+        std::make_unique_for_overwrite<uint8_t[]>(size_t(info.output_width) * info.output_height * info.output_components);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row =
             pixels.get() + size_t(info.output_scanline) * info.output_width * info.output_components;

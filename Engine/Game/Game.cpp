@@ -163,8 +163,7 @@ SocialProfileIdentity socialProfileIdentity;
 void Game::InitSocial() {
     delete Social;
     Social = new SocialManager();
-    if (IGameScripts* scripts = GetGameScripts())
-        scripts->BindGameTables(this, static_cast<Typeable*>(Social));
+    if (IGameScripts* scripts = GetGameScripts()) scripts->BindGameTables(this, static_cast<Typeable*>(Social));
     TheGame = this;
     SetGameServices(this);
     if (TheRenderer) {
@@ -173,9 +172,8 @@ void Game::InitSocial() {
     }
     for (Social::ISocialModule* module : Social::GetAllSocialModules())
         module->SetGlobalCallback(&GlobalCallback);
-    AchievementsCallback.SetFunction([this](bool success, const Social::SocialResponse& response) {
-        OnAchievementsUpdated(success, response);
-    });
+    AchievementsCallback.SetFunction(
+        [this](bool success, const Social::SocialResponse& response) { OnAchievementsUpdated(success, response); });
     // A test may have given the Game an identity of its own.
     if (!Identity) SetProfileIdentity(&socialProfileIdentity);
     SocialManager* manager = Social;
@@ -231,8 +229,7 @@ void Game::Draw() {
 Object* Game::Pick(const Matrix3& matrix, Point point, bool storeLocal) {
     const std::vector<Scene*>& subScenes = GetSubScenes();
     for (size_t i = subScenes.size(); i-- > 0;) {
-        if (Object* hit =
-                PickSubScene(i < subScenes.size() ? subScenes[i] : nullptr, matrix, point, storeLocal))
+        if (Object* hit = PickSubScene(i < subScenes.size() ? subScenes[i] : nullptr, matrix, point, storeLocal))
             return hit;
     }
     return nullptr;

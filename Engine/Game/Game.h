@@ -325,9 +325,7 @@ public:
     Object* GetMouseDownObject() const { return MouseDownObject; }
     void SetMouseDownObject(Object* object) { MouseDownObject = object; }
     // While the frame loop's pause shows, the pause scene's focus: the game's waits for the resume.
-    Object* GetKeyboardFocusObject() const {
-        return FrameLoopPaused ? PauseFocusObject : KeyboardFocusObject;
-    }
+    Object* GetKeyboardFocusObject() const { return FrameLoopPaused ? PauseFocusObject : KeyboardFocusObject; }
     // Sets the focus without its events (the scripts' setter); while the frame loop's pause shows,
     // only to an object of the pause scene.
     void SetKeyboardFocusObject(Object* object);
@@ -376,9 +374,7 @@ public:
     int32_t GetSaveVersion() const { return SaveVersion; }
     void SetSaveVersion(int32_t version) { SaveVersion = version; }
     uint64_t GetEstimatedTotalLoadedSceneMemorySize() const { return EstimatedTotalLoadedSceneMemorySize; }
-    void SetEstimatedTotalLoadedSceneMemorySize(uint64_t bytes) {
-        EstimatedTotalLoadedSceneMemorySize = bytes;
-    }
+    void SetEstimatedTotalLoadedSceneMemorySize(uint64_t bytes) { EstimatedTotalLoadedSceneMemorySize = bytes; }
     bool GetNewGame() const { return NewGame; }
     bool GetFullscreen() const { return Fullscreen; }
     int32_t GetDifficulty() const { return Difficulty; }

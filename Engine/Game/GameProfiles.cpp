@@ -55,8 +55,7 @@ bool Game::IsSingleProfileMode() const {
 bool Game::ProfileExists(int32_t slot) const {
     if (IsSingleProfileMode()) return slot == 0;
     if (!CheckProfileSlot(slot)) return false;
-    return static_cast<size_t>(slot) < Resources->ProfileNames.size() &&
-           !Resources->ProfileNames[slot].empty();
+    return static_cast<size_t>(slot) < Resources->ProfileNames.size() && !Resources->ProfileNames[slot].empty();
 }
 
 std::vector<String> Game::GetProfileList() const {
@@ -66,8 +65,7 @@ std::vector<String> Game::GetProfileList() const {
 
 String Game::GetReadableProfileName() const {
     if (IsSingleProfileMode()) return Identity->GetUserName();
-    if (CurrentProfileId < 0 || static_cast<size_t>(CurrentProfileId) >= Resources->ProfileNames.size())
-        return {};
+    if (CurrentProfileId < 0 || static_cast<size_t>(CurrentProfileId) >= Resources->ProfileNames.size()) return {};
     return Resources->ProfileNames[CurrentProfileId];
 }
 

@@ -18,8 +18,7 @@ namespace ZYL {
 namespace {
 
 // Channel flag bits that a saved channel leaves out (the sound engine's flag word).
-constexpr uint32_t IgnoredForSaving =
-    ChannelLooping | ChannelFading | ChannelStopAfterFade | ChannelPauseAfterFade;
+constexpr uint32_t IgnoredForSaving = ChannelLooping | ChannelFading | ChannelStopAfterFade | ChannelPauseAfterFade;
 
 constexpr double SavedValuesPerSecond = 88200.0;
 
@@ -27,20 +26,11 @@ String EscapeAttribute(std::string_view text) {
     String out;
     for (const char c : text) {
         switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
     return out;
@@ -119,17 +109,16 @@ void Game::WriteSoundInstances(Serializer& serializer) const {
         if (channel && (channel->GetFlags() & ~IgnoredForSaving) == 1) written.push_back(channel);
     serializer.WriteFormat("<SoundInstances><elements count=\"%i\">", static_cast<int>(written.size()));
     for (const SoundChannel* channel : written) {
-        const String parent =
-            channel->GetSource() ? EscapeAttribute(channel->GetSource()->GetName()) : String();
+        const String parent = channel->GetSource() ? EscapeAttribute(channel->GetSource()->GetName()) : String();
         const String group = channel->GetGroup() ? EscapeAttribute(channel->GetGroup()->GetName()) : String();
         serializer.BeginItem();
-        serializer.WriteFormat(
-            "<Instance volume=\"%g\" position=\"%g\" parent=\"%s\" group=\"%s\" state=\"%i\" "
-            "targetVolume=\"%g\" backupVolume=\"%g\" remainingFade=\"%i\" />",
-            static_cast<double>(channel->GetVolume()),
-            static_cast<double>(channel->GetPosition()) / SavedValuesPerSecond, parent.c_str(), group.c_str(),
-            static_cast<int>(channel->GetFlags()), static_cast<double>(channel->GetTargetVolume()),
-            static_cast<double>(channel->GetKeptVolume()), static_cast<int>(channel->GetFadeSteps()));
+        serializer.WriteFormat("<Instance volume=\"%g\" position=\"%g\" parent=\"%s\" group=\"%s\" state=\"%i\" "
+                               "targetVolume=\"%g\" backupVolume=\"%g\" remainingFade=\"%i\" />",
+                               static_cast<double>(channel->GetVolume()),
+                               static_cast<double>(channel->GetPosition()) / SavedValuesPerSecond, parent.c_str(),
+                               group.c_str(), static_cast<int>(channel->GetFlags()),
+                               static_cast<double>(channel->GetTargetVolume()),
+                               static_cast<double>(channel->GetKeptVolume()), static_cast<int>(channel->GetFadeSteps()));
         serializer.CloseElement();
     }
     serializer.WriteRaw("</></>");

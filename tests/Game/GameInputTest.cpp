@@ -17,8 +17,7 @@ class GameInputTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        StartScripts(
-            "Events = {}\nfunction Game.StopUsingItem(game) table.insert(Events, 'StopUsingItem') end\n");
+        StartScripts("Events = {}\nfunction Game.StopUsingItem(game) table.insert(Events, 'StopUsingItem') end\n");
         MakeGame();
         room = AddScene(game, "Room");
         a = AddObject(room, "A", 100, 100, 100, 100);
@@ -96,8 +95,7 @@ TEST_F(GameInputTest, PressAndReleaseBetweenTwoFramesStillClick) {
         const char* name;
         bool finger;
         int clicks;
-    } cases[] = {
-        {"one click", false, 1}, {"two clicks", false, 2}, {"a tap", true, 1}, {"two taps", true, 2}};
+    } cases[] = {{"one click", false, 1}, {"two clicks", false, 2}, {"a tap", true, 1}, {"two taps", true, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < c.clicks; ++i)
@@ -117,7 +115,7 @@ TEST_F(GameInputTest, PressAndReleaseBetweenTwoFramesStillClick) {
 TEST_F(GameInputTest, ReleaseElsewhereClicksOnlyWhenTheOtherObjectAgrees) {
     const struct {
         const char* name;
-        const char* notUsable; // B's answer to "IsNotUsable" (empty: no handler)
+        const char* notUsable;   // B's answer to "IsNotUsable" (empty: no handler)
         const char* notClickable;
         bool lockedA;
         float releaseX;
@@ -580,7 +578,7 @@ TEST_F(GameInputTest, TypedCharactersGoToTheFocusAndKeysToGlobalReceiversOtherwi
     game->AddTypedCharacter('q');
     PreviousKeyboardState[4] = 0;
     KeyboardState[4] = 1;
-    KeyboardState[7] = 2; // only a byte of exactly 1 counts
+    KeyboardState[7] = 2;   // only a byte of exactly 1 counts
     KeyboardState[270] = 1;
     KeyboardState[271] = 1; // beyond the keys that raise it
     Frame(0, 0, 0);

@@ -347,15 +347,13 @@ TEST(CursorFile, APngIsReadUpToItsLastRow) {
         const std::vector<uint8_t> png =
             Fixtures::PngWithSurplus(20, 10, PNG_COLOR_TYPE_RGBA, samples, interlaced, 4 << 20, true);
         Decoded d;
-        ASSERT_TRUE(Decode(IconDirectory(2, {{0, 0, 3, 7, std::string(png.begin(), png.end())}}), d))
-            << SDL_GetError();
+        ASSERT_TRUE(Decode(IconDirectory(2, {{0, 0, 3, 7, std::string(png.begin(), png.end())}}), d)) << SDL_GetError();
         ASSERT_EQ(d.width, 20);
         ASSERT_EQ(d.height, 10);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x) {
                 const uint8_t* p = samples.data() + (y * 20 + x) * 4;
-                ASSERT_EQ(d.At(x, y),
-                          uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
+                ASSERT_EQ(d.At(x, y), uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
                     << x << "," << y;
             }
     }
