@@ -208,7 +208,9 @@ void Game::StoreLastMouseState() {
 void Game::Draw() {
     PushMatrix();
     DrawWithCache(1.0f);
-    Object* owner = CursorAnimSource;
+    // Under the frame loop's pause the held item cannot be used, and its icon beside the mouse,
+    // drawn under the pause's veil, would look like a second pointer.
+    Object* owner = FrameLoopPaused ? nullptr : CursorAnimSource;
     if (owner && !CursorIconAnimation.IsNull() && CursorIconAnimation.Get()) {
         if (IAnimationSlot* slot = owner->GetAnimationSlot()) {
             Symbol name = CursorIconAnimation.GetName();

@@ -613,13 +613,14 @@ bool WriteScenes() {
     scenes.push_back(loading);
 
     SceneSpec cursors{"Cursors", "/Cursors/", "Cursors", true};
-    // The scripts keep a drawn cursor's position at the mouse; its picture is shifted so that the
-    // point where clicks land is there.
+    // In play the game draws its cursors (the scripts turn the system's off at every load) and
+    // keeps a drawn cursor's position at the mouse; its picture is shifted so that the point where
+    // clicks land is there. The pause on focus loss shows the same pictures as the system's cursor
+    // files ("hardwarecursors/"), since nothing but the pause screen updates then.
     auto cursor = [](const std::string& name, const std::string& image, const L::Box& box, L::Spot hotSpot,
                      bool shown) {
         ObjectSpec o = Image(name, image, box, shown);
         o.graphic = ImageGraphic({{"idle", image}}, box.w, box.h, false, {-hotSpot.x, -hotSpot.y});
-        o.properties = Properties({"<property name=\"dont_use_hw_cursor\" type=\"bool\">true</>"});
         return o;
     };
     cursors.objects = {

@@ -145,6 +145,11 @@ function Demo.Show()
     Scene.WaitForSceneLoad(UI)
     if here then Scene.WaitForSceneLoad(here) end
     refreshAll()
+    -- The game draws its cursors, which follow the mouse in the updates, whatever the profile
+    -- read at the load says. The frame loop's pause turns the system's on for its own time, when
+    -- nothing moves a drawn one.
+    Game.SetUseHardwareCursors(GamePath, false)
+    Game.SetCursor(GamePath, Game.GetCursorName(GamePath))
     -- A loaded game names its music without playing it: start it afresh.
     Game.StopMusic(GamePath)
     if here then Game.PlayMusic(GamePath, Scene.GetMusic(here)) end

@@ -1,4 +1,5 @@
-// The Game's frame drawing on the recording renderer: the held item's icon beside the cursor.
+// The Game's frame drawing on the recording renderer: the held item's icon beside the cursor, and
+// not under the frame loop's pause.
 #include "Engine/Foundation/Core/Matrix3.h"
 #include "Engine/Foundation/Resources/ResourceManager.h"
 #include "Engine/Game/Game.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace ZYL {
 namespace {
@@ -145,6 +147,37 @@ TEST_F(GameDraw, AnIconWhoseAnimationIsGoneDrawsNothing) {
     ASSERT_EQ(DrawFrame().size(), 1u);
     key->SetGraphic(0, std::make_unique<AnimationList>());
     EXPECT_TRUE(DrawFrame().empty());
+    EXPECT_TRUE(fatalReports.empty()) << (fatalReports.empty() ? "" : fatalReports[0]);
+}
+
+// The icon rides with the game's pointer. Under the frame loop's pause the game's held item cannot
+// be used and the icon is left out; under the data's own pause screen the game runs on and keeps it.
+TEST_F(GameDraw, TheHeldItemsIconIsLeftOutOnlyWhileTheFrameLoopsPauseShows) {
+    Scene* pause = AddScene("Pause", false);
+    game->PauseScene = pause;
+    ASSERT_TRUE(game->SetCursorIcon(key, "icon"));
+    // A click on Resume ends the scene, and the frame loop then ends its pause.
+    const auto resume = [&] {
+        pause->Deactivate();
+        game->RestorePausedState();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        size_t quads;
+    } steps[] = {
+        {"in play", [] {}, 1},
+        {"the data's pause screen shows", [&] { pause->Activate(); }, 1},
+        {"the frame loop's pause over the data's pause screen", [&] { game->ShowPauseScreen(); }, 0},
+        {"resumed from both", resume, 1},
+        {"the frame loop's pause alone", [&] { game->ShowPauseScreen(); }, 0},
+        {"resumed", resume, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        EXPECT_EQ(DrawFrame().size(), step.quads);
+    }
     EXPECT_TRUE(fatalReports.empty()) << (fatalReports.empty() ? "" : fatalReports[0]);
 }
 

@@ -1,9 +1,9 @@
 // End-to-end runs of the real game program on the demo game under the X display (Xvfb in CI):
 // real mouse input through xdotool (plain clicks) plays the whole story from a fresh profile
-// (finding, hints, the map, using items, the ending), a focus loss pauses, SIGTERM exits in order,
-// the save files, the profile and the property store keep what happened, and the next run resumes
-// it; a full-screen profile fills the display. The sound goes through SDL's disk driver into a
-// file. Each run has private data, save and temp folders.
+// (finding, hints, the map, using items, the ending), a focus loss pauses under the system's
+// pointer, SIGTERM exits in order, the save files, the profile and the property store keep what
+// happened, and the next run resumes it; a full-screen profile fills the display. The sound goes
+// through SDL's disk driver into a file. Each run has private data, save and temp folders.
 #include "Engine/Foundation/Storage/PropertyStore.h"
 #include "demo/generator/Layout.h"
 #include "fixtures/TestEnvironment.h"
@@ -133,13 +133,16 @@ int CountColour(const Picture& picture, int x0, int y0, int x1, int y1, int r, i
     return count;
 }
 
-// How many pixels of a window rectangle differ clearly between two screenshots.
-int ChangedPixels(const Picture& before, const Picture& after, int x0, int y0, int x1, int y1) {
+// How many pixels of a window rectangle differ clearly between two screenshots (by more than
+// `threshold` in R + G + B).
+int ChangedPixels(const Picture& before, const Picture& after, int x0, int y0, int x1, int y1,
+                  int threshold = 60) {
     int count = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const unsigned char *a = before.At(x, y), *b = after.At(x, y);
-            count += a && b && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+            count +=
+                a && b && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > threshold;
         }
     return count;
 }
@@ -327,21 +330,46 @@ protected:
     }
     bool ClickFor(const Demo::Layout::Spot& spot, const std::string& logged) { return ClickFor(spot.x, spot.y, logged); }
 
-    // A screenshot of the game's window and the mapping of game units into it.
-    std::pair<Picture, Letterbox> Shot() {
+    // A screenshot of the game's window and the mapping of game units into it; `withPointer` lays
+    // the X pointer over it where it shows, as a capture of the screen has it.
+    std::pair<Picture, Letterbox> Shot(bool withPointer = false) {
         window = Window();
         if (window.empty()) return {Picture{}, Letterbox(1366, 768)};
         Frames(100);
         const fs::path shot = root / "shot.png";
         std::error_code ignored;
         fs::remove(shot, ignored);
-        CommandOutput((BinaryDir() / "demo_screenshot").string() + " " + window + " " + shot.string() + " 2>&1");
+        CommandOutput((BinaryDir() / "demo_screenshot").string() + (withPointer ? " --pointer " : " ") +
+                      window + " " + shot.string() + " 2>&1");
         Picture picture = ReadPicture(shot);
         const Letterbox box(int(std::max(1u, picture.width)), int(std::max(1u, picture.height)));
         return {std::move(picture), box};
     }
 
     std::string Log() { return ReadFile(Saves() / "zyl.log"); }
+
+    // Focus to the root window: the game loses the focus and shows its pause screen.
+    bool LoseFocus() {
+        const int before = CountInLog("Pause screen shown");
+        Xdotool("windowfocus " +
+                CommandOutput("xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'"));
+        return WaitForLog("Pause screen shown", 20000, before + 1);
+    }
+
+    // A screenshot with the pointer once the pause screen's panel is drawn (its plain left margin,
+    // beside the buttons and texts, in the panel's colour).
+    std::pair<Picture, Letterbox> PausedShot() {
+        const Demo::Layout::Box& panel = Demo::Layout::PausePanel;
+        for (int attempt = 0;; ++attempt) {
+            auto shot = Shot(true);
+            const Letterbox& box = shot.second;
+            const int x0 = box.X(panel.x + 4), y0 = box.Y(panel.y + 12), x1 = box.X(panel.x + 24),
+                      y1 = box.Y(panel.y + panel.h - 12);
+            if (attempt == 80 || CountColour(shot.first, x0, y0, x1, y1, 0x1b, 0x1e, 0x33, 16) >
+                                     (x1 - x0) * (y1 - y0) * 9 / 10)
+                return shot;
+        }
+    }
 
     // Moves over a point of the game and returns the cursor the game then shows over `object` (a
     // path), as its log tells ("Cursor: hand over /Locations/Cottage/stairs"); empty when it never
@@ -407,11 +435,9 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     ClickHere();
     ASSERT_TRUE(WaitForLog("Found: matches")) << Log();
 
-    // Focus to the root window: the game loses the focus and shows its pause screen.
+    // The game loses the focus and shows its pause screen.
     namespace L = Demo::Layout;
-    const std::string rootWindow = CommandOutput("xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
-    Xdotool("windowfocus " + rootWindow);
-    ASSERT_TRUE(WaitForLog("Pause screen shown")) << Log();
+    ASSERT_TRUE(LoseFocus()) << Log();
     // Clicks beside its panel, on the door and on the hint button, do nothing: not now, and not
     // once Resume is clicked. What they left waiting would act in the first frames after the
     // resume, before the pause button's click that follows.
@@ -427,8 +453,7 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
 
     // The focus back and away again: the pause screen the exit's save keeps.
     Xdotool("windowfocus --sync " + window);
-    Xdotool("windowfocus " + rootWindow);
-    ASSERT_TRUE(WaitForLog("Pause screen shown", 20000, 3)) << Log();
+    ASSERT_TRUE(LoseFocus()) << Log();
 
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     const std::string out = ReadFile(Out());
@@ -470,6 +495,18 @@ TEST_F(DemoGame, AClickCollectsTheMatchesAFocusLossPausesSigtermSavesAndTheNextR
     ASSERT_TRUE(held.found);
     EXPECT_GT(held.y, held.height * 668 / 768) << "the collected matches are back on the quay";
     EXPECT_EQ(held.height, displayHeight) << "the full-screen window does not cover the display";
+    // The profile was written under the focus-loss pause, which shows the system's cursor; the
+    // resumed game draws its own again: its tip comes where the mouse goes over the sky.
+    MoveTo(900, 150);
+    const auto [away, sky] = Shot();
+    // (A second move to the same place would wait for a motion that never comes.)
+    MoveTo(1000, 150);
+    Spot tip;
+    for (int attempt = 0; attempt < 20 && !tip.found; ++attempt)
+        tip = TopOfChange(away, Shot().first, sky.X(960), sky.Y(110), sky.X(1040), sky.Y(190));
+    EXPECT_TRUE(tip.found && std::abs(tip.x - sky.X(1000)) <= 8 && tip.y >= sky.Y(150) - 3 &&
+                tip.y <= sky.Y(150) + 8)
+        << "no cursor drawn at the mouse in the resumed game (" << tip.x << "," << tip.y << ")";
     EXPECT_GT(CountInLog("Requested resolution change: 0x0 fullscreen"), 0);
     EXPECT_EQ(Stop(), 0) << ReadFile(Out());
     EXPECT_NE(ReadFile(Profile() / "scene-save.xml").find("has_matches"), std::string::npos);
@@ -618,13 +655,66 @@ TEST_F(DemoGame, TheWholeStoryFromAFreshProfileAndTheNextRunResumesIt) {
     }
     // The key in hand rides beside the cursor (over the plain wall, where no brass is).
     ASSERT_TRUE(ClickFor(L::Slot(2), "Holding: key")) << Log();
-    MoveTo(1000, 150);
-    {
-        const auto [picture, inWindow] = Shot();
-        const int brass = CountColour(picture, inWindow.X(1010), inWindow.Y(140), inWindow.X(1080), inWindow.Y(210),
-                                      0xd9, 0xa4, 0x41, 40);
-        EXPECT_GT(brass, 100) << "the held key is not drawn beside the cursor";
-    }
+    const auto keyBesideCursor = [&] {
+        MoveTo(1000, 150);
+        int brass = 0;
+        for (int attempt = 0; attempt < 20 && brass <= 100; ++attempt) {
+            const auto [picture, inWindow] = Shot();
+            brass = CountColour(picture, inWindow.X(1010), inWindow.Y(140), inWindow.X(1080), inWindow.Y(210),
+                                0xd9, 0xa4, 0x41, 40);
+        }
+        return brass;
+    };
+    EXPECT_GT(keyBesideCursor(), 100) << "the held key is not drawn beside the cursor";
+
+    // The window loses the focus with the key in hand. Nothing but the pause screen updates then,
+    // so no drawn cursor follows the mouse: the pointer is the system's. Over the veil and over
+    // Resume its tip (the top of what changes as the pointer comes) is where the mouse is, and
+    // nothing changes beside it where the key's picture would ride.
+    ASSERT_TRUE(LoseFocus()) << Log();
+    const L::Spot veil{1200, 240}, resume{L::ResumeButton.CentreX(), L::ResumeButton.CentreY()};
+    MoveTo(resume.x, resume.y);
+    const std::pair<Picture, Letterbox> firstPause = PausedShot();
+    const Picture& overResume = firstPause.first;
+    const Letterbox& shown = firstPause.second;
+    const auto pointerComes = [&](const Picture& before, L::Spot at) {
+        MoveTo(at.x, at.y);
+        const Picture now = Shot(true).first;
+        const int mouseX = shown.X(at.x), mouseY = shown.Y(at.y);
+        const Spot tip = TopOfChange(before, now, shown.X(at.x - 40), shown.Y(at.y - 40), shown.X(at.x + 40),
+                                     shown.Y(at.y + 40));
+        // The cursors' hot spots are their tips; a dark outline over the dark veil hides a row or two.
+        EXPECT_TRUE(tip.found && std::abs(tip.x - mouseX) <= 6 && tip.y >= mouseY - 3 && tip.y <= mouseY + 6)
+            << (tip.found ? "the pointer's tip is at " + std::to_string(tip.x) + "," + std::to_string(tip.y)
+                          : std::string("no pointer shows"))
+            << " with the mouse at " << mouseX << "," << mouseY << " under the pause";
+        // Past the system's pointer (32 pixels wide at most), where the icon rides in play.
+        const int iconX0 = std::max(mouseX + 26, shown.X(at.x + 22));
+        EXPECT_EQ(ChangedPixels(before, now, iconX0, mouseY, shown.X(at.x + 64), shown.Y(at.y + 43), 24), 0)
+            << "the held key's picture is drawn beside the mouse at " << mouseX << "," << mouseY
+            << " under the pause";
+        return now;
+    };
+    const Picture overVeil = pointerComes(overResume, veil);
+    pointerComes(overVeil, resume);
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    // The focus back, so that the window can lose it again.
+    Xdotool("windowfocus --sync " + window);
+    EXPECT_GT(keyBesideCursor(), 100) << "the key is no longer in hand after the resume";
+    // A second focus loss with the cursors drawn elsewhere (the arrow, by way of the hand over the
+    // stairs, over the veil's point): where the drawn cursor and the key were when the first came,
+    // the veil shows the same plain wall as under this one (the world stands still under the
+    // pause), so nothing of them stayed drawn there.
+    ASSERT_EQ(CursorOver(L::Stairs.CentreX(), L::Stairs.CentreY(), "/Locations/Cottage/stairs"), "hand")
+        << Log();
+    ASSERT_EQ(CursorOver(veil.x, veil.y, "nothing"), "default_cursor") << Log();
+    ASSERT_TRUE(LoseFocus()) << Log();
+    EXPECT_LT(ChangedPixels(overVeil, PausedShot().first, shown.X(985), shown.Y(135), shown.X(1085),
+                            shown.Y(205), 24),
+              5)
+        << "the cursor or the key drawn before the pause stays under its veil";
+    ASSERT_TRUE(ClickFor(L::ResumeButton, "Resumed")) << Log();
+    Xdotool("windowfocus --sync " + window);
     ASSERT_TRUE(ClickFor(L::Cupboard, "Opened the cupboard")) << Log();
     EXPECT_EQ(filmStarted(), "true") << "the film does not play after the screen was clicked";
     // The clicks under the pause did nothing later either.
