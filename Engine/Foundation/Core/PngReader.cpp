@@ -41,21 +41,17 @@ bool RowsComplete(png_structp png, png_infop info) {
                : png_get_current_row_number(png) >= png_get_image_height(png, info);
 }
 
-uint32_t BigEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 // Whether the chunk whose data the reading stopped inside has the CRC it states. Stopped between
 // chunks, or right after a chunk's header, no chunk was begun.
 bool BegunChunkIsWhole(const uint8_t* data, size_t size, size_t stoppedAt) {
     size_t start = PngSignatureSize;
     while (start + 8 <= size && start + 8 < stoppedAt) {
-        const uint64_t length = BigEndian32(data + start);
+        const uint64_t length = png_get_uint_32(data + start);
         const uint64_t dataEnd = start + 8 + length;
         if (dataEnd + 4 > size) return false;
         if (stoppedAt <= dataEnd)
             return uint32_t(crc32_z(crc32(0, nullptr, 0), data + start + 4, length + 4)) ==
-                   BigEndian32(data + dataEnd);
+                   png_get_uint_32(data + dataEnd);
         start = size_t(dataEnd + 4);
     }
     return true;
